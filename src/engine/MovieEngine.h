@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/EntryFile.h"
 #include "library/Movie.h"
 #include "library/Recording.h"
 
@@ -20,6 +21,7 @@ struct MovieOpenResult {
     std::unique_ptr<Movie> movie; // null when the file was refused
     QString error;                // why, when refused
     bool isFolder = false;        // refused as a folder, which may hold a recording
+    EntryFile file{};             // of an opened movie file: looked at with the open, for its entry
 };
 
 // Hears how an open ended, on the engine's thread.

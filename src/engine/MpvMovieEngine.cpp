@@ -165,7 +165,12 @@ quint64 MpvMovieEngine::openMovie(const QString& path, MovieOpened done)
                 warm = preparation->take(wait);
                 loading = warm != nullptr;
             }
-            return MpvMovieOpener::openWithoutEvents(path, options, std::move(warm), loading, wait);
+            MpvOpenResult opened =
+                MpvMovieOpener::openWithoutEvents(path, options, std::move(warm), loading, wait);
+            // the entry's look here rather than on the window's thread, while the share answers
+            if (opened.movie)
+                opened.file = EntryFile::lookAt(path);
+            return opened;
         });
     return id;
 }
@@ -245,6 +250,7 @@ void MpvMovieEngine::finishOpening(quint64 id, MpvOpenResult opened)
             scheduleRefill(RefillAfterStartDelay);
     });
     result.movie = std::move(opened.movie);
+    result.file = std::move(opened.file);
     done(std::move(result));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/MpvMovie.h"
+#include "library/EntryFile.h"
 
 #include <QString>
 
@@ -18,6 +19,7 @@ struct MpvOpenResult {
     std::unique_ptr<MpvMovie> movie;
     QString error;
     bool isFolder = false;
+    EntryFile file{};
 };
 
 // Opening a file on an mpv core into an MpvMovie: loading it, waiting for mpv's answers and learning what

@@ -1,5 +1,6 @@
 #include "library/TBArrayController.h"
 
+#include "library/EntryFile.h"
 #include "library/FilelistArrayController.h"
 #include "library/LibraryRules.h"
 #include "library/LibrarySchema.h"
@@ -13,7 +14,6 @@
 
 #include <QAction>
 #include <QDateTime>
-#include <QFileInfo>
 
 #include <limits>
 
@@ -148,42 +148,27 @@ Predicate TBArrayController::getMatchPredicate(const QString& searchType) const
     return searchType == SearchTypePlaylist ? predPlaylist_ : Predicate();
 }
 
-// A path that resolves to nothing (the file is gone, or a link is broken) is kept as given, so the entry
-// still says which file it stood for and shows as missing.
-TBArrayController::EntryValues TBArrayController::deriveEntryValues(const Movie* movie,
-                                                                    const QString& filePath) const
+TBArrayController::EntryValues TBArrayController::deriveEntryValues(const Movie* movie, const EntryFile& file)
 {
     EntryValues values;
-    const RecordingSource::EntryFields fields = RecordingSource::entryFields(filePath);
-    values.camera = fields.camera;
-    values.recordingFiles = fields.recordingFiles;
-    const QString resolved = fileAttributeExtension::resolveAliasFileWithPath(fields.filePath);
-    values.filePath = resolved.isNull() ? fields.filePath : resolved;
-    values.title = fileAttributeExtension::displayNameAtPath(values.filePath);
-    // A folder is a recording: its size comes from its listing, off the GUI thread (noteRecording), as adding
-    // up ten thousand files' sizes here would hold the window up.
-    const QFileInfo file(values.filePath);
-    const QVariantMap attributes = file.isDir()
-                                       ? QVariantMap{{fileAttributeExtension::FileExist, true},
-                                                     {fileAttributeExtension::FileDate, file.lastModified()}}
-                                       : fileAttributeExtension::getFileAttribute(values.filePath);
-    if (attributes.value(fileAttributeExtension::FileExist).toBool()) {
-        values.fileSize = attributes.value(fileAttributeExtension::FileSize).toLongLong();
-        values.fileDate = attributes.value(fileAttributeExtension::FileDate);
+    values.camera = file.camera;
+    values.recordingFiles = file.recordingFiles;
+    values.filePath = file.filePath;
+    values.title = file.title;
+    if (file.exists) {
+        values.fileSize = file.size;
+        values.fileDate = file.date;
     }
     values.playTime = playTimeOf(movie);
-    if (movie) {
+    if (movie && file.camera.isEmpty()) {
         const QString name = movie->displayName();
         if (!name.isEmpty())
             values.title = name;
     }
-    if (!values.camera.isEmpty())
-        values.title = QStringLiteral("%1 (%2)").arg(
-            values.camera, fileAttributeExtension::displayNameAtPath(values.filePath));
     return values;
 }
 
-void TBArrayController::createFilelist(int viewNo, const Movie* movie, const QString& filePath,
+void TBArrayController::createFilelist(int viewNo, const Movie* movie, const EntryFile& file,
                                        const QString& uniqueId)
 {
     if (viewNo <= 0 || uniqueId.isEmpty()) {
@@ -193,16 +178,16 @@ void TBArrayController::createFilelist(int viewNo, const Movie* movie, const QSt
     const QList<ObjectId> existing = context_.fetch(
         LibrarySchema::Filelist, Predicate::equals(UniqueId, uniqueId).andEquals(ViewNo, viewNo));
     if (existing.isEmpty())
-        insertFilelist(viewNo, movie, filePath, uniqueId);
+        insertFilelist(viewNo, movie, file, uniqueId);
     else
-        updateFilelist(existing, movie, filePath);
+        updateFilelist(existing, movie, file);
     setRearrangeObjects(LibrarySchema::Filelist);
 }
 
-void TBArrayController::insertFilelist(int viewNo, const Movie* movie, const QString& filePath,
+void TBArrayController::insertFilelist(int viewNo, const Movie* movie, const EntryFile& file,
                                        const QString& uniqueId)
 {
-    const EntryValues values = deriveEntryValues(movie, filePath);
+    const EntryValues values = deriveEntryValues(movie, file);
     const int number = LibraryRules::nextIdentifierNumber(context_, settings_, LibrarySchema::Filelist);
     const ObjectId entry = context_.insertNewObject(LibrarySchema::Filelist);
     context_.setValue(entry, QStringLiteral("itemId"), fileAttributeExtension::convertToZeroFormat(number));
@@ -221,9 +206,9 @@ void TBArrayController::insertFilelist(int viewNo, const Movie* movie, const QSt
 }
 
 void TBArrayController::updateFilelist(const QList<ObjectId>& entries, const Movie* movie,
-                                       const QString& filePath)
+                                       const EntryFile& file)
 {
-    const EntryValues values = deriveEntryValues(movie, filePath);
+    const EntryValues values = deriveEntryValues(movie, file);
     for (ObjectId entry : entries) {
         // an offset, a rate and where it was left belong to the file they were set on; another file starts
         // without, and so does another camera of the same folder
@@ -245,8 +230,7 @@ void TBArrayController::updateFilelist(const QList<ObjectId>& entries, const Mov
         };
         context_.setValue(entry, LibrarySchema::Camera, orAbsent(values.camera));
         context_.setValue(entry, LibrarySchema::RecordingFiles, orAbsent(values.recordingFiles));
-        if (values.camera.isEmpty() && values.recordingFiles.isEmpty() &&
-            !QFileInfo(values.filePath).isDir()) {
+        if (values.camera.isEmpty() && values.recordingFiles.isEmpty() && !file.isFolder) {
             context_.setValue(entry, LibrarySchema::RecordingStart, QVariant());
             context_.setValue(entry, LibrarySchema::RecordingEnd, QVariant());
             context_.setValue(entry, LibrarySchema::FileCount, QVariant());

@@ -10,6 +10,7 @@
 namespace tetrapan {
 
 class DialogPresenter;
+struct EntryFile;
 class FilelistArrayController;
 class Movie;
 struct Recording;
@@ -55,12 +56,12 @@ public:
     void setMatchPredicate(const Predicate& pred, const QString& searchType);
     Predicate getMatchPredicate(const QString& searchType) const;
 
-    // File entries. movie may be null. filePath may name a recording (RecordingSource).
-    void createFilelist(int viewNo, const Movie* movie, const QString& filePath, const QString& uniqueId);
+    // File entries. movie may be null. file: as looked at off the window's thread (EntryFile::lookAt).
+    void createFilelist(int viewNo, const Movie* movie, const EntryFile& file, const QString& uniqueId);
     // The pane's entry of a recording keeps where it starts and ends and its number of files, for the table.
     void noteRecording(int viewNo, const QString& uniqueId, const Recording& recording);
-    void insertFilelist(int viewNo, const Movie* movie, const QString& filePath, const QString& uniqueId);
-    void updateFilelist(const QList<ObjectId>& entries, const Movie* movie, const QString& filePath);
+    void insertFilelist(int viewNo, const Movie* movie, const EntryFile& file, const QString& uniqueId);
+    void updateFilelist(const QList<ObjectId>& entries, const Movie* movie, const EntryFile& file);
     void removeFilelist(int viewNo, const QString& uniqueId);
     void removeFilelistWithPlaylist(const QString& uniqueId);
 
@@ -90,7 +91,7 @@ private:
         QString recordingFiles;
     };
 
-    EntryValues deriveEntryValues(const Movie* movie, const QString& filePath) const;
+    static EntryValues deriveEntryValues(const Movie* movie, const EntryFile& file);
     ObjectId selectedPlaylist() const;
 
     ObjectContext& context_;

@@ -3,6 +3,7 @@
 #include "library/RecordingSource.h"
 #include "panes/MovieFileProblem.h"
 #include "platform/fileLooks.h"
+#include "platform/fileNames.h"
 #include "recording/RecordingScan.h"
 
 #include <QEvent>
@@ -51,6 +52,7 @@ void PaneOpening::open(const QString& path, Done done)
         showNotice();
     });
     recording_ = {};
+    entryFile_ = {};
     folderWatch_.reset();
     if (std::optional<Recording> source = RecordingSource::parsedLocator(path)) {
         list(*source);
@@ -64,9 +66,10 @@ void PaneOpening::open(const QString& path, Done done)
             return;
         if (result.isFolder)
             list(RecordingSource::ofFolder(path));
-        else if (result.movie)
+        else if (result.movie) {
+            entryFile_ = std::move(result.file);
             finish(std::move(result), false);
-        else
+        } else
             refuse([said = result.error] { return said; });
     });
     if (!*answered)
@@ -88,13 +91,25 @@ void PaneOpening::list(const Recording& source)
         });
     }
     engineOpening_ = 0; // none until the files are listed
+    entryLook_ = QtConcurrent::run(&fileLooks::pool(), [path = path_] { return EntryFile::lookAt(path); });
     scan_->start(source);
 }
 
 void PaneOpening::openListed(const Recording& listed, quint64 ticket)
 {
-    if (!opening_)
+    if (!opening_ || ticket != ticket_)
         return;
+    // the entry's look, beside the listing, is nearly always done first
+    if (!entryLook_.isFinished()) {
+        auto* look = new QFutureWatcher<EntryFile>(this);
+        connect(look, &QFutureWatcherBase::finished, this, [this, look, listed, ticket] {
+            look->deleteLater();
+            openListed(listed, ticket);
+        });
+        look->setFuture(entryLook_);
+        return;
+    }
+    entryFile_ = entryLook_.result();
     recording_ = listed;
     if (listed.isEmpty()) {
         refuse([listed] {
@@ -136,12 +151,20 @@ void PaneOpening::watchFolder()
                                : QFileInfo(recording_.chosenFiles.first()).absolutePath();
     folderWatch_ = std::make_unique<QFileSystemWatcher>(QStringList{QFileInfo(folder).absolutePath()});
     connect(folderWatch_.get(), &QFileSystemWatcher::directoryChanged, this, [this, folder, path = path_] {
-        if (QFileInfo(folder).isDir())
-            return;
-        // not deleted inside its own signal
-        folderWatch_->disconnect(this);
-        folderWatch_.release()->deleteLater();
-        Q_EMIT recordingFolderRemoved(path, folder);
+        // asked off this thread, as the folder may be on a share that hangs; a look still out when the
+        // watch goes (another open) goes with it
+        auto* look = new QFutureWatcher<bool>(folderWatch_.get());
+        connect(look, &QFutureWatcherBase::finished, this, [this, look, folder, path] {
+            look->deleteLater();
+            if (look->result() || !folderWatch_)
+                return;
+            // not deleted inside its own signal
+            folderWatch_->disconnect(this);
+            folderWatch_.release()->deleteLater();
+            Q_EMIT recordingFolderRemoved(path, folder);
+        });
+        look->setFuture(
+            QtConcurrent::run(&fileLooks::pool(), [folder] { return fileNames::facts(folder).isFolder; }));
     });
 }
 

@@ -4,6 +4,7 @@
 #include "library/Recording.h"
 #include "platform/Scheduler.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QString>
 
@@ -42,6 +43,8 @@ public:
     void open(const QString& path, Done done);
     // The recording the last open listed, when it was one.
     const Recording& recording() const { return recording_; }
+    // What the playlist's entry takes from the file the last open opened, looked at off this thread.
+    const EntryFile& entryFile() const { return entryFile_; }
     void cancel();
     bool isOpening() const { return opening_; }
     QString path() const { return opening_ ? path_ : QString(); }
@@ -80,6 +83,8 @@ private:
     std::unique_ptr<RecordingScan> scan_;
     std::unique_ptr<QFileSystemWatcher> folderWatch_;
     Recording recording_;
+    EntryFile entryFile_;
+    QFuture<EntryFile> entryLook_;
     quint64 engineOpening_ = 0;
     // Tells an answer to the open under way from one to an open since dropped.
     quint64 ticket_ = 0;

@@ -62,7 +62,7 @@ void PanePlacing::placeMovieFile(const QString& path, const QString& uniqueId, O
             if (!playlists
                      ->fetch(LibrarySchema::Playlist, Predicate::equals(LibrarySchema::UniqueId, uniqueId))
                      .isEmpty()) {
-                library->createFilelist(pane_.viewNo(), pane_.movie(), path, uniqueId);
+                library->createFilelist(pane_.viewNo(), pane_.movie(), pane_.opening().entryFile(), uniqueId);
                 if (!pane_.opening().recording().isEmpty())
                     library->noteRecording(pane_.viewNo(), uniqueId, pane_.opening().recording());
             }

@@ -119,6 +119,15 @@ private Q_SLOTS:
         QCOMPARE(movies[0]->rate(), 0.0f);
         QCOMPARE(movies[0]->currentTime(), MovieTime::zero());
         QVERIFY(!movies[0]->muted());
+        // the engine's open also looks at the file for the playlist's entry, off the window's thread
+        const QString link = scratch_.filePath(QStringLiteral("link to ") + QFileInfo(path).fileName());
+        QVERIFY(QFile::link(path, link));
+        const MovieOpenResult viaLink = test::openAndWait(*engine_, link);
+        QVERIFY2(viaLink.movie, qPrintable(viaLink.error));
+        QCOMPARE(viaLink.file.filePath, path);
+        QCOMPARE(viaLink.file.title, QFileInfo(path).fileName());
+        QCOMPARE(viaLink.file.size, QFileInfo(path).size());
+        QCOMPARE(viaLink.file.date.toDateTime(), QFileInfo(path).lastModified());
     }
 
     void refusesWhatIsNoMovie_data()

@@ -1,6 +1,7 @@
 #include "FakeDialogPresenter.h"
 #include "FakeMovie.h"
 #include "LibraryFixture.h"
+#include "library/EntryFile.h"
 #include "library/FilelistArrayController.h"
 #include "library/LibraryRules.h"
 #include "library/TBArrayController.h"
@@ -112,15 +113,15 @@ private Q_SLOTS:
         FakeMovie movieC(c, MovieTime{20, 1});
         const QString keys = QStringLiteral("itemId viewNo filePath title playTime fileSize");
 
-        f.tb.createFilelist(1, &movieA, a, "00000007");
-        f.tb.createFilelist(2, nullptr, f.file("b.mp4", 2000, early), "00000007");
+        f.tb.createFilelist(1, &movieA, EntryFile::lookAt(a), "00000007");
+        f.tb.createFilelist(2, nullptr, EntryFile::lookAt(f.file("b.mp4", 2000, early)), "00000007");
         QList<ObjectId> entries = f.entriesOf("00000007");
         QCOMPARE(entries.size(), 2);
         const ObjectId first = entries[0];
         QCOMPARE(f.values(first, keys), "00000005|1|" + a + "|Cam A|10|1000");
         QCOMPARE(f.values(entries[1], "itemId"), QStringLiteral("00000006"));
 
-        f.tb.createFilelist(1, &movieC, c, "00000007");
+        f.tb.createFilelist(1, &movieC, EntryFile::lookAt(c), "00000007");
         entries = f.entriesOf("00000007");
         QCOMPARE(entries.size(), 2);
         QVERIFY(entries.contains(first));
@@ -134,7 +135,7 @@ private Q_SLOTS:
     void placingWithoutAPlaylistShowsTheAlert()
     {
         Fixture f;
-        f.tb.createFilelist(1, nullptr, f.file("x.mp4", 1), "");
+        f.tb.createFilelist(1, nullptr, EntryFile::lookAt(f.file("x.mp4", 1)), "");
         QCOMPARE(f.dialogs.alerts.size(), 1);
         QCOMPARE(f.dialogs.alerts[0].messageText, QStringLiteral("Can not create item."));
         QVERIFY(f.context.fetch("filelist").isEmpty());
@@ -163,7 +164,7 @@ private Q_SLOTS:
         Fixture f;
         const QString path = f.file("clip.mov", 10);
         FakeMovie movie(path, duration, tag);
-        f.tb.createFilelist(3, &movie, path, "00000001");
+        f.tb.createFilelist(3, &movie, EntryFile::lookAt(path), "00000001");
         const ObjectId entry = f.entriesOf("00000001").value(0);
         QTEST(f.context.value(entry, "playTime").toInt(), "playTime");
         QCOMPARE(f.values(entry, "title"), tag.isEmpty() ? QStringLiteral("clip.mov") : tag);
@@ -211,7 +212,7 @@ private Q_SLOTS:
             if (!big.open(QIODevice::WriteOnly) || !big.resize(size))
                 QSKIP("this file system cannot hold a sparse file of 3 GB");
         }
-        f.tb.createFilelist(1, nullptr, dir.filePath(placed), "00000001");
+        f.tb.createFilelist(1, nullptr, EntryFile::lookAt(dir.filePath(placed)), "00000001");
         const ObjectId entry = f.entriesOf("00000001").value(0);
         QCOMPARE(
             f.values(entry, "filePath title fileSize"),

@@ -76,6 +76,7 @@ MovieOpenResult FakeMovieEngine::open(const QString& path)
     relayNotifications(movie.get());
     opened_ << movie.get();
     result.movie = std::move(movie);
+    result.file = EntryFile::lookAt(path);
     return result;
 }
 
