@@ -10,6 +10,7 @@
 #include "platform/ObjectContext.h"
 
 #include <QAction>
+#include <QUndoStack>
 
 namespace tetrapan {
 
@@ -112,8 +113,15 @@ void PaneNudge::nudge(int viewNo, Step step)
     const qint64 before = offsets.offsetMs(viewNo);
     // A frame is rarely a whole number of milliseconds: a run of nudges is counted from where it began, so
     // that 30 frames of a 30 fps movie move it by exactly a second.
-    const bool continues = run_.viewNo == viewNo && run_.entry == entry && stack->index() == run_.undoIndex &&
-                           stack->count() == run_.undoCount &&
+    // The stack's index and count cannot tell: a full stack keeps both at every push.
+    if (watchedStack_ != stack) {
+        if (watchedStack_)
+            watchedStack_->disconnect(this);
+        watchedStack_ = stack;
+        connect(stack, &QUndoStack::indexChanged, this, [this] { ++stackMoves_; });
+        ++stackMoves_;
+    }
+    const bool continues = run_.viewNo == viewNo && run_.entry == entry && run_.stackMoves == stackMoves_ &&
                            before == run_.startMs + qRound64(run_.movedMs);
     if (continues) {
         if (run_.pushed)
@@ -129,8 +137,7 @@ void PaneNudge::nudge(int viewNo, Step step)
         offsets.setOffsetMs(viewNo, after);
         context->endUndoGroup();
     }
-    run_.undoIndex = stack->index();
-    run_.undoCount = stack->count();
+    run_.stackMoves = stackMoves_;
     follow(viewNo, static_cast<double>(after - before));
     Q_EMIT nudged(viewNo);
 }
@@ -140,7 +147,7 @@ void PaneNudge::follow(int viewNo, double movedMs)
     Movie* movie = panes_.qtView(viewNo)->movie();
     const PaneOffsets& offsets = panes_.offsets();
     const int leader = offsets.leaderViewNo();
-    lock_.offsetsChanged();
+    lock_.offsetsChanged(viewNo);
     if (lock_.isEnabled()) {
         const Movie* leaderMovie = panes_.qtView(leader)->movie();
         movie->setCurrentTime(

@@ -4,12 +4,14 @@
 
 #include <QKeySequence>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <array>
 
 class QAction;
 class QMenu;
+class QUndoStack;
 
 namespace tetrapan {
 
@@ -76,12 +78,14 @@ private:
         ObjectId entry = NoObject;
         qint64 startMs = 0;
         double movedMs = 0.0;
-        int undoIndex = -1;
-        int undoCount = -1;
+        // the undo stack's moves when the run last nudged: any move since is another edit, an undo or a redo
+        quint64 stackMoves = 0;
         // whether the run's undo step is on the stack (a run back where it began has none)
         bool pushed = false;
     };
     Run run_;
+    QPointer<QUndoStack> watchedStack_;
+    quint64 stackMoves_ = 0;
 };
 
 } // namespace tetrapan

@@ -248,14 +248,19 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("offset");
         QTest::addColumn<double>("paneAt");
         QTest::addColumn<int>("steps");
-        QTest::newRow("a frame later") << "F" << false << qint64(33) << 10.033 << 1;
+        QTest::addColumn<bool>("fullStack");
+        QTest::newRow("a frame later") << "F" << false << qint64(33) << 10.033 << 1 << false;
         QTest::newRow("three frames of 30 fps: a tenth, exactly")
-            << "FFF" << false << qint64(100) << 10.1 << 1;
+            << "FFF" << false << qint64(100) << 10.1 << 1 << false;
         QTest::newRow("10 ms earlier twice, locked: put by the leader")
-            << "ee" << true << qint64(-20) << 9.98 << 1;
-        QTest::newRow("a frame earlier, 10 ms back") << "Bl" << false << qint64(-23) << 9.977 << 1;
-        QTest::newRow("back where it began") << "FB" << false << qint64(0) << 10.0 << 0;
-        QTest::newRow("an edit between: runs of their own") << "FxF" << false << qint64(66) << 10.066 << 3;
+            << "ee" << true << qint64(-20) << 9.98 << 1 << false;
+        QTest::newRow("a frame earlier, 10 ms back") << "Bl" << false << qint64(-23) << 9.977 << 1 << false;
+        QTest::newRow("back where it began") << "FB" << false << qint64(0) << 10.0 << 0 << false;
+        QTest::newRow("an edit between: runs of their own")
+            << "FxF" << false << qint64(66) << 10.066 << 3 << false;
+        // a full stack keeps its index and count at every step: the edit between must still end the run
+        QTest::newRow("an edit between, the undo stack full")
+            << "FxF" << false << qint64(66) << 10.066 << ObjectContext::UndoLimit << true;
     }
 
     void nudgesMoveTheChosenPanesOffset()
@@ -273,6 +278,9 @@ private Q_SLOTS:
         f.context.processPendingChanges();
         QUndoStack* undo = f.context.undoManager();
         undo->clear();
+        QFETCH(bool, fullStack);
+        for (int n = 0; fullStack && n < ObjectContext::UndoLimit; ++n)
+            undo->push(new QUndoCommand(QStringLiteral("an earlier edit")));
         // the leader is no pane to nudge
         f.controller.setCurrentViewNo(1);
         QCOMPARE(nudge.chosenViewNo(), 0);
@@ -301,6 +309,8 @@ private Q_SLOTS:
         QFETCH(double, paneAt);
         QVERIFY(qAbs(f.movieOf(2)->currentTime().seconds() - paneAt) < 0.0005);
         QTEST(undo->index(), "steps");
+        if (nudges.contains('x'))
+            QCOMPARE(f.controller.offsets().rate(3), 1.25);
         while (undo->canUndo())
             undo->undo();
         QCOMPARE(f.controller.movieOffsetMs(2), qint64(0));
