@@ -84,8 +84,11 @@ void SyncLock::readOffsets()
     ticksToOffsets_ = OffsetTicks;
 }
 
-void SyncLock::offsetsChanged()
+void SyncLock::offsetsChanged(int viewNo)
 {
+    // a joint start's hold would pull the pane back to where its clock stood
+    if (viewNo >= 1 && viewNo <= PaneCount && heldMovies_[viewNo - 1])
+        letGo(viewNo);
     ticksToOffsets_ = 0;
     for (Follower& follower : followers_) {
         follower.measured = false;

@@ -90,9 +90,9 @@ public:
         rateProvider_ = std::move(provider);
         ticksToOffsets_ = 0;
     }
-    // An offset or a rate was changed by the user's hand: they are read again at the next tick, and what was
-    // measured against the old ones is forgotten.
-    void offsetsChanged();
+    // viewNo's offset or rate was changed by the user's hand: they are read again at the next tick, what was
+    // measured against the old ones is forgotten, and a joint start's hold lets go of the pane.
+    void offsetsChanged(int viewNo);
     // The pane whose clock the others follow: the first playable pane with a movie, 0 when none.
     int leaderViewNo() const;
     // One measurement and correction of every follower; the lock runs it every TickInterval while on and a

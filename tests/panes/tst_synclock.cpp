@@ -138,6 +138,17 @@ private Q_SLOTS:
         QVERIFY(!f.lock.isHoldingStart());
     }
 
+    // A pane nudged by hand a frame later while the hold runs stays where the nudge put it.
+    void aPaneNudgedDuringTheHoldIsLetGo()
+    {
+        LockFixture f;
+        f.movieOf(2)->moveTo(at600(10.033));
+        f.lock.offsetsChanged(2);
+        f.scheduler.advance(SyncLock::TickInterval * 4);
+        QVERIFY(f.lock.isHoldingStart());
+        QVERIFY(f.speedsOf(2).isEmpty());
+    }
+
     void smallSkewsAreNudged_data()
     {
         QTest::addColumn<double>("skew");
