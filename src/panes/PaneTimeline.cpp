@@ -4,6 +4,7 @@
 #include "panes/MovController.h"
 #include "panes/PaneOffsets.h"
 #include "panes/QTMovieSubView.h"
+#include "panes/RecordingGapNotice.h"
 
 #include <algorithm>
 #include <cmath>
@@ -82,6 +83,10 @@ QVector<PaneTimeline::Span> PaneTimeline::laneGaps(int viewNo) const
         return {};
     QVector<Span> gaps;
     for (const WallSpan& gap : recording->gaps()) {
+        // the clocks' rounding between two files plays on and is no gap to show: a day of minute-long files
+        // would break the lane all along
+        if (gap.toMs - gap.fromMs < RecordingGapNotice::ShortestGapMs)
+            continue;
         gaps.append({leaderSecondsOf(viewNo, (gap.fromMs - recording->startMs()) / 1000.0),
                      leaderSecondsOf(viewNo, (gap.toMs - recording->startMs()) / 1000.0)});
     }

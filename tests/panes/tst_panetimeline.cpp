@@ -97,6 +97,14 @@ private Q_SLOTS:
             QCOMPARE(timeline.lane(2)->to, 29.5);
         }
         QVERIFY(!timeline.lane(4));
+        // a recording's lane breaks where nothing was recorded, not at the rounding between its files
+        Recording recording;
+        for (const auto& [from, length] : {std::pair{0, 20000}, {20200, 19800}, {45000, 15000}})
+            recording.pieces.append({QString(), from, length, {}, false});
+        f.movieOf(2)->playsRecording = recording;
+        const QVector<PaneTimeline::Span> gaps = timeline.laneGaps(2);
+        QCOMPARE(gaps.size(), 1);
+        QCOMPARE(gaps[0].to - gaps[0].from, rates.isEmpty() ? 5.0 : 2.5);
 
         if (twice) {
             timeline.beginDrag(1.0);
