@@ -167,8 +167,12 @@ SettingsDomain::Written SettingsDomain::write(const QString& filePath, const QMa
     QFile file;
     QString unread;
     QSettings::SettingsMap onDisk;
-    if (safeFiles::openForReading(file, filePath, &unread) == safeFiles::Opening::Opened &&
-        jsonSettingsFormat::parse(file.readAll(), onDisk)) {
+    // A read that fails, or finds the file blank (an editor saving in place empties it first), has nothing
+    // to keep: merged with it, the write would leave out every value but the changes, for good.
+    const bool opened = safeFiles::openForReading(file, filePath, &unread) == safeFiles::Opening::Opened;
+    const QByteArray text = opened ? file.readAll() : QByteArray();
+    if (opened && file.error() == QFileDevice::NoError && !text.trimmed().isEmpty() &&
+        jsonSettingsFormat::parse(text, onDisk)) {
         values = onDisk;
         for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
             if (it->isValid())

@@ -182,6 +182,20 @@ private Q_SLOTS:
                  (QJsonObject{{"optSkipTime", 5}, {"optIsPlaylist", false}, {"optUniqueNoForPlist", 7}}));
     }
 
+    // A file found blank as a write reads it (an editor saving in place empties it first) holds nothing to
+    // merge with: the write puts back every value the program holds.
+    void aFileBlankedMeanwhileLosesNothing()
+    {
+        test::TestHome home;
+        QVERIFY(test::writeAll(home.settingsFile(), "{\"optSkipTime\": 5}"));
+        SettingsDomain domain(home.settingsFile());
+        QVERIFY(test::writeAll(home.settingsFile(), " \n"));
+        ude::setDefaultIntValue(domain, 7, QStringLiteral("optUniqueNoForPlist"));
+        QVERIFY(domain.flush());
+        QCOMPARE(fileObject(home.settingsFile()),
+                 (QJsonObject{{"optSkipTime", 5}, {"optUniqueNoForPlist", 7}}));
+    }
+
     void listsAndUnknownKeysSurvive()
     {
         test::TestHome home;
