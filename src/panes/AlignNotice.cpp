@@ -70,7 +70,8 @@ void AlignNotice::showFinished(const QString& report)
 {
     running_ = false;
     label_->setText(report);
-    label_->setToolTip(report);
+    // it names files: one named "<b>…" is no markup
+    label_->setToolTip(QStringLiteral("<p>%1</p>").arg(report.toHtmlEscaped()));
     progress_->hide();
     button_->setText(QStringLiteral("Close"));
     place();
