@@ -9,5 +9,7 @@ namespace tetrapan::fileLooks {
 // share does; it holds up neither the window nor the quit, which never waits for these threads, and it keeps
 // no thread of the program's shared pool from work of its own.
 QThreadPool& pool();
+// As many looks can hang at once while others still run.
+constexpr int MaxThreads = 256;
 
 } // namespace tetrapan::fileLooks

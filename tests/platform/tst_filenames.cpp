@@ -1,10 +1,17 @@
+#include "platform/fileLooks.h"
 #include "platform/fileNames.h"
 
 #include <QFile>
+#include <QFuture>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <fstream>
+#include <memory>
 
 using namespace tetrapan;
 
@@ -58,6 +65,23 @@ private Q_SLOTS:
         QString why;
         QVERIFY(!fileNames::opensForReading(QString::fromUtf8(bytes), &why));
         QCOMPARE(why, QStringLiteral("No such file or directory"));
+    }
+
+    // Looks that hang on a share that has gone (here: waiting on a semaphore) leave the others running.
+    void looksThatHangHoldUpNoOther()
+    {
+        const auto share = std::make_shared<QSemaphore>();
+        const int hanging = 32;
+        const auto comesBack = qScopeGuard([&] {
+            share->release(hanging);
+            fileLooks::pool().waitForDone();
+        });
+        for (int n = 0; n < hanging; ++n)
+            fileLooks::pool().start([share] { share->acquire(); });
+        const QFuture<bool> look =
+            QtConcurrent::run(&fileLooks::pool(), [] { return fileNames::exists(QStringLiteral("/")); });
+        QTRY_VERIFY_WITH_TIMEOUT(look.isFinished(), 10000);
+        QVERIFY(look.result());
     }
 };
 
