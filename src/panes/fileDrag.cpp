@@ -21,8 +21,11 @@ QStringList localFiles(const QMimeData& data)
 {
     QStringList paths;
     for (const QUrl& url : data.urls()) {
-        if (url.isLocalFile())
-            paths << fileNames::fromFileUrl(url);
+        // another machine's, one with a NUL in it (both named by no path here) and a relative "file:a.mp4",
+        // which would be looked for wherever the program was started, name no file to open
+        const QString path = fileNames::fromFileUrl(url);
+        if (path.startsWith(QLatin1Char('/')))
+            paths << path;
     }
     return paths;
 }

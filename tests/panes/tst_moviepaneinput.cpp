@@ -369,6 +369,15 @@ private Q_SLOTS:
         QCOMPARE(fileDrag::localFiles(*data), paths);
     }
 
+    // A drop's URLs of another machine, with a NUL in them or relative name no file here to open.
+    void droppedUrlsOfNoFileHere()
+    {
+        QMimeData data;
+        data.setUrls({QUrl("file://nas/m/a.mp4"), QUrl("file:///a/b%00c.mp4"), QUrl("file:movie.mp4"),
+                      QUrl("file:///a/1.mp4")});
+        QCOMPARE(fileDrag::localFiles(data), QStringList{"/a/1.mp4"});
+    }
+
     void itemsFollowThePane_data()
     {
         QTest::addColumn<QString>("state");
