@@ -10,6 +10,7 @@
 #include "platform/ObjectContext.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tetrapan {
 
@@ -88,7 +89,8 @@ void PaneEntryFollower::followEntries()
             pane->clearMovieView();
             continue;
         }
-        const Shown earlier = letGo_[n - 1];
+        // given back once
+        const Shown earlier = letGo_[n - 1].path == path ? std::exchange(letGo_[n - 1], {}) : Shown{};
         pane->updateMovieView(path, [pane, earlier, path](QTMovieSubView::OpenOutcome outcome, const QString&) {
             if (outcome == QTMovieSubView::OpenOutcome::Opened && pane->movie() && earlier.path == path &&
                 earlier.seconds > 0)

@@ -40,6 +40,7 @@ public:
     {
         applied_ = paths;
         loaded_ = true;
+        letGo_ = {}; // a time of before the load is none to go back to
     }
 
 private:

@@ -201,6 +201,9 @@ private Q_SLOTS:
         QTest::newRow("copy, undo") << "copy 1 3;undo" << QStringList{"1", "2", "3", "4"} << 12.0;
         QTest::newRow("copy") << "copy 1 3" << QStringList{"1", "2", "1", "4"} << 12.0;
         QTest::newRow("path edited") << "path 4 other" << QStringList{"1", "2", "3", "other"} << 12.0;
+        // what a pane let go of before a load is no time to return to
+        QTest::newRow("removed, placed again after a load")
+            << "remove 2;away;add 2 2" << QStringList{"1", "2", "3", "4"} << 0.0;
         QTest::newRow("unplaced, undo") << "unplace 2;undo" << QStringList{"1", "2", "3", "4"} << 12.0;
         QTest::newRow("unplaced") << "unplace 1" << QStringList{"", "2", "3", "4"} << 12.0;
         // tried once: a later change does not open it again
@@ -245,6 +248,14 @@ private Q_SLOTS:
                 f.context.undoManager()->undo();
             else if (word[0] == QLatin1String("redo"))
                 f.context.undoManager()->redo();
+            else if (word[0] == QLatin1String("add"))
+                f.entry(list, n, clip(qPrintable(word[2])));
+            else if (word[0] == QLatin1String("away")) {
+                touched << 1 << 3 << 4;
+                f.choose(f.playlist(QStringLiteral("elsewhere")));
+                f.settle();
+                f.choose(list);
+            }
             f.settle();
             opened = static_cast<int>(f.engine.openedMovies().size());
         }
