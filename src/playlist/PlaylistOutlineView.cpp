@@ -156,9 +156,8 @@ void PlaylistOutlineView::scrollToSelection()
 
 void PlaylistOutlineView::selectionWillHide(const QModelIndex& folder)
 {
-    // A row inside a closed folder has no row of its own; leaving it selected would let the library go on
-    // treating a hidden playlist as the chosen one while the panes show the folder. The selection moves to
-    // the folder instead, and the folder is what the panes then show.
+    // A node in a closed folder has no row: left selected, the library would take a hidden playlist for the
+    // chosen one while the panes show the folder. The selection moves to the folder, which the panes show.
     const ObjectId folderNode =
         playlistTreeController ? playlistTreeController->objectAtIndex(folder) : NoObject;
     if (folderNode == NoObject)
@@ -291,14 +290,25 @@ void PlaylistOutlineView::keyPressEvent(QKeyEvent* event)
     default:
         break;
     }
-    // Home, End, the page keys and typing a title's first letters move the selection too; what the user
-    // moves onto is his choice, as with the arrow keys
-    const QList<ObjectId> before =
-        playlistTreeController ? playlistTreeController->selectedObjects() : QList<ObjectId>();
+    // Home, End, the page keys and typing a title's first letters choose the row they move to, as arrows do
+    const QList<ObjectId> before = selectedNodes();
     QTreeView::keyPressEvent(event);
-    if (playlistTreeController && !isEditing() && playlistTreeController->selectedObjects() != before &&
-        hasSelectedRow())
+    if (!isEditing() && selectedNodes() != before && hasSelectedRow())
         setFilelistPredicateWithPlaylist(false);
+}
+
+void PlaylistOutlineView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // Tab and Backtab go on to edit another row's title: that row is chosen, as an arrow key's is
+    const QList<ObjectId> before = selectedNodes();
+    QTreeView::closeEditor(editor, hint);
+    if (selectedNodes() != before && hasSelectedRow())
+        setFilelistPredicateWithPlaylist(false);
+}
+
+QList<ObjectId> PlaylistOutlineView::selectedNodes() const
+{
+    return playlistTreeController ? playlistTreeController->selectedObjects() : QList<ObjectId>();
 }
 
 void PlaylistOutlineView::mousePressEvent(QMouseEvent* event)
@@ -313,6 +323,14 @@ void PlaylistOutlineView::mousePressEvent(QMouseEvent* event)
     contextClick_ = false;
     chosenBeforePress_ = hasSelectedRow() ? itemAtRow(selectedRow()) : NoObject;
     QTreeView::mousePressEvent(event);
+}
+
+void PlaylistOutlineView::mouseMoveEvent(QMouseEvent* event)
+{
+    // a context press begins no drag: Qt's own handling would drag the row of the last left press
+    if (contextClick_)
+        return event->accept();
+    QTreeView::mouseMoveEvent(event);
 }
 
 void PlaylistOutlineView::mouseReleaseEvent(QMouseEvent* event)
@@ -367,21 +385,6 @@ ObjectId PlaylistOutlineView::createDirectory()
     return LibraryRules::createNode(context(), settings_, true);
 }
 
-void PlaylistOutlineView::addFile()
-{
-    editing_.addNode(false);
-}
-
-void PlaylistOutlineView::addFolder()
-{
-    editing_.addNode(true);
-}
-
-ObjectId PlaylistOutlineView::addPlaylistNamed(const QString& title)
-{
-    return editing_.addNamedPlaylist(title);
-}
-
 void PlaylistOutlineView::editSelectedRow()
 {
     const int row = selectedRow();
@@ -390,11 +393,6 @@ void PlaylistOutlineView::editSelectedRow()
     const QModelIndex index = rows_.indexOfRow(row);
     scrollTo(index);
     edit(index);
-}
-
-void PlaylistOutlineView::removeItem()
-{
-    editing_.removeItem();
 }
 
 void PlaylistOutlineView::removeTreeItems(ObjectId node)

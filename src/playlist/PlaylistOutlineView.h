@@ -54,13 +54,13 @@ public:
     void awakeFromNib();
 
     // Actions
-    void addFile();
-    void addFolder();
+    void addFile() { editing_.addNode(false); }
+    void addFolder() { editing_.addNode(true); }
     // A new playlist of that title (made unique on its level) for files opened with none chosen; selected
     // and handed to the panes.
-    ObjectId addPlaylistNamed(const QString& title);
+    ObjectId addPlaylistNamed(const QString& title) { return editing_.addNamedPlaylist(title); }
     void editSelectedRow();
-    void removeItem();
+    void removeItem() { editing_.removeItem(); }
     void selectClickedRow();
     void selectBackRow();
     void selectNextRow();
@@ -127,11 +127,13 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     // its helpers work on the rows as shown and on the library through the view
@@ -140,6 +142,7 @@ private:
     friend class PlaylistTreeLastState;
 
     ObjectContext& context() const;
+    QList<ObjectId> selectedNodes() const;
     QModelIndex indexOfItem(ObjectId node) const;
     void selectIndex(const QModelIndex& index);
     bool isFolder(ObjectId node) const;

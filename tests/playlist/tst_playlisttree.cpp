@@ -411,6 +411,8 @@ private Q_SLOTS:
         row("right-click on the folder shown", "right", "F", true, true);
         row("meta-click is a right-click", "meta", "a", false, true);
         row("right-click on no row: nothing", "right", "", true, false);
+        // the editor's Tab goes on to the next row's title
+        row("tab from a title being typed", "tab", "a", false, true);
     }
     void handOver()
     {
@@ -431,7 +433,10 @@ private Q_SLOTS:
             QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
         else if (path == QLatin1String("key"))
             QTest::keyClick(&app.tree(), Qt::Key_Down);
-        else
+        else if (path == QLatin1String("tab")) {
+            app.tree().editSelectedRow();
+            QTest::keyClick(app.tree().indexWidget(app.indexOf(QStringLiteral("z"))), Qt::Key_Tab);
+        } else
             QTest::mousePress(viewport, path == QLatin1String("right") ? Qt::RightButton : Qt::LeftButton,
                               path == QLatin1String("meta") ? Qt::MetaModifier : Qt::KeyboardModifiers(), at);
 
@@ -442,6 +447,29 @@ private Q_SLOTS:
         QCOMPARE(menu->isVisible(),
                  !target.isEmpty() && (path == QLatin1String("right") || path == QLatin1String("meta")));
         menu->close();
+    }
+
+    // A press of the right button, held and moved, drags nothing: not the row of the last left press.
+    void aContextPressDragsNothing()
+    {
+        AppFixture app;
+        QVERIFY(app.show(QStringLiteral("z,a")));
+        QWidget* viewport = app.tree().viewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, centreOf(app, QStringLiteral("z")));
+        const QPoint below(5, viewport->height() - 5);
+        QTest::mousePress(viewport, Qt::RightButton, {}, below);
+        QMouseEvent move(QEvent::MouseMove, below + QPoint(40, -40), viewport->mapToGlobal(below),
+                         Qt::NoButton, Qt::RightButton, {});
+        QCoreApplication::sendEvent(viewport, &move);
+        // the view's state, which Qt shows its subclasses only
+        struct View : QAbstractItemView {
+            static bool isDragging(const QAbstractItemView& view)
+            {
+                return (view.*&View::state)() == DraggingState;
+            }
+        };
+        QVERIFY(!View::isDragging(app.tree()));
+        QTest::mouseRelease(viewport, Qt::RightButton, {}, below);
     }
 
     void collapsingAFolderMovesTheSelectionOntoIt()
