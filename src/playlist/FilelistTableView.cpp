@@ -392,14 +392,16 @@ void FilelistTableView::wheelEvent(QWheelEvent* event)
 
 void FilelistTableView::dragEnterEvent(QDragEnterEvent* event)
 {
+    // A pane's file dragged here has no pane to go to; only other programs' files are opened. Their URLs
+    // are read once a drag: each read asks the program the drag comes from, which may be slow to answer.
+    dragHoldsFiles_ = !event->source() && fileDrag::isCopyableFileList(*event) &&
+                      !fileDrag::localFiles(*event->mimeData()).isEmpty();
     dragMoveEvent(event);
 }
 
 void FilelistTableView::dragMoveEvent(QDragMoveEvent* event)
 {
-    // A pane's file dragged here has no pane to go to; only other programs' files are opened.
-    if (!event->source() && fileDrag::isCopyableFileList(*event) &&
-        !fileDrag::localFiles(*event->mimeData()).isEmpty()) {
+    if (dragHoldsFiles_ && fileDrag::isCopyableFileList(*event)) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
     } else {

@@ -111,6 +111,7 @@ private:
     FilelistTableCell* cell_;
     std::unique_ptr<TableColumnController> tcc_;
     bool contextClick_ = false;
+    bool dragHoldsFiles_ = false; // the drag over the table, as it entered
     bool pathTakesSlack_ = false;
     bool fittingPath_ = false;
     filelistWheel::NotchCollector wheel_;

@@ -291,7 +291,15 @@ private Q_SLOTS:
 
         // dropped on the file table by a file manager: files only, in the drop's order; a pane's own drag
         // (which has a source in the program) is not taken there
-        QMimeData data;
+        // each read of its URLs asks the program the drag comes from: once a drag, not once a move
+        struct OtherProgramsDrag : QMimeData {
+            mutable int reads = 0;
+            QVariant retrieveData(const QString& type, QMetaType preferred) const override
+            {
+                reads += type == QLatin1String("text/uri-list");
+                return QMimeData::retrieveData(type, preferred);
+            }
+        } data;
         data.setUrls({QUrl::fromLocalFile(given(2)), QUrl(QStringLiteral("https://example.org/x.mp4")),
                       QUrl::fromLocalFile(given(1))});
         QWidget* viewport = app.table().viewport();
@@ -300,6 +308,13 @@ private Q_SLOTS:
         QCoreApplication::sendEvent(viewport, &enter);
         QVERIFY(enter.isAccepted());
         QCOMPARE(enter.dropAction(), Qt::CopyAction);
+        for (int y = 6; y < 16; ++y) {
+            QDragMoveEvent over(QPoint(5, y), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                                Qt::NoModifier);
+            QCoreApplication::sendEvent(viewport, &over);
+            QVERIFY(over.isAccepted());
+        }
+        QCOMPARE(data.reads, 1);
         QDropEvent drop(QPointF(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
                         Qt::NoModifier);
         QCoreApplication::sendEvent(viewport, &drop);
