@@ -242,7 +242,9 @@ void SyncLock::follow(Follower& follower, Movie& leader, double target, double r
     if (follower.largeSkewTicks >= SeekAfterTicks) {
         qCDebug(lcSyncLock) << movie.filePath() << "skew" << skew << "s: seeking to" << target << "+"
                             << follower.seekLead;
-        movie.setCurrentTime(MovieTime::fromSeconds(target + follower.seekLead));
+        // aimed ahead by no more than its end, which would end it where the leader plays on
+        const double aim = target + follower.seekLead;
+        movie.setCurrentTime(MovieTime::fromSeconds(aim <= movie.duration().seconds() ? aim : target));
         follower.landing = true;
         follower.measured = false;
         follower.largeSkewTicks = 0;
@@ -382,6 +384,8 @@ void SyncLock::release(Follower& follower)
     if (follower.movie && follower.ownSpeed != 0.0)
         follower.movie->setSpeed(follower.ownSpeed);
     follower.ownSpeed = 0.0;
+    // where it lands after being let go says nothing of how long a seek takes
+    follower.landing = false;
 }
 
 void SyncLock::releaseAll()

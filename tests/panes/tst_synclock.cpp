@@ -231,6 +231,13 @@ private Q_SLOTS:
         for (int i = 0; i < SyncLock::SeekAfterTicks; ++i)
             f.tick();
         QCOMPARE(f.commandsOf(3, "setCurrentTime").last(), QStringLiteral("setCurrentTime 918000/90000"));
+
+        // never aimed past its end: there it would end while the leader plays on
+        f.movieOf(1)->moveTo(at600(59.9));
+        f.movieOf(3)->moveTo(at600(30.0));
+        for (int i = 0; i < SyncLock::SeekAfterTicks; ++i)
+            f.tick();
+        QCOMPARE(f.commandsOf(3, "setCurrentTime").last(), QStringLiteral("setCurrentTime 5391000/90000"));
     }
 
     void followersWhereTheyBelongAreLeftAlone_data()
