@@ -41,12 +41,14 @@ QMimeData* mimeDataForFiles(const QStringList& paths)
     }
     data->setUrls(urls);
     // A name holding a line break, or another control character, would arrive in an editor as two names,
-    // and at a shell's prompt as a command run: it is left out of the text, kept in the URLs.
+    // and at a shell's prompt as a command run; one that is not UTF-8 can be written in no text but with
+    // U+FFFD for its bytes, naming no file: they are left out of the text, kept in the URLs.
     QStringList lines;
     for (const QString& path : paths) {
-        if (std::none_of(path.cbegin(), path.cend(),
-                         [](QChar c) { return c.category() == QChar::Other_Control; }))
-            lines << fileNames::shown(path);
+        if (!fileNames::holdsRawBytes(path) && std::none_of(path.cbegin(), path.cend(), [](QChar c) {
+                return c.category() == QChar::Other_Control;
+            }))
+            lines << path;
     }
     if (!lines.isEmpty())
         data->setText(lines.join(QLatin1Char('\n')));

@@ -3,6 +3,7 @@
 // item does.
 #include "PaneFixture.h"
 #include "panes/fileDrag.h"
+#include "platform/fileNames.h"
 
 #include "panes/PaneCompare.h"
 #include "panes/PaneNudge.h"
@@ -357,6 +358,8 @@ private Q_SLOTS:
         QTest::newRow("a line break in a name")
             << QStringList{"/a/1.mp4", "/b/x\nrm -rf ~.mp4"} << "/a/1.mp4";
         QTest::newRow("only such names") << QStringList{"/b/x\r.mp4"} << "";
+        QTest::newRow("a name not UTF-8")
+            << QStringList{fileNames::fromBytes("/b/caf\xe9.mp4"), "/a/1.mp4"} << "/a/1.mp4";
     }
 
     void filesDraggedOutAsText()
