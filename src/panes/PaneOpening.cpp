@@ -42,7 +42,9 @@ PaneOpening::~PaneOpening()
 
 void PaneOpening::open(const QString& path, Done done)
 {
+    replacing_ = true;
     cancel();
+    replacing_ = false;
     opening_ = true;
     path_ = path;
     done_ = std::move(done);

@@ -47,6 +47,8 @@ public:
     const EntryFile& entryFile() const { return entryFile_; }
     void cancel();
     bool isOpening() const { return opening_; }
+    // While an open cancelled by a newer one hears so; not while the user's Cancel is heard.
+    bool isReplacing() const { return replacing_; }
     QString path() const { return opening_ ? path_ : QString(); }
     // The notice and its button, for tests.
     QWidget* notice() const { return notice_; }
@@ -78,6 +80,7 @@ private:
     QLabel* text_;
     QPushButton* cancelButton_;
     bool opening_ = false;
+    bool replacing_ = false;
     QString path_;
     Done done_;
     std::unique_ptr<RecordingScan> scan_;

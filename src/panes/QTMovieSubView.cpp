@@ -245,7 +245,9 @@ void QTMovieSubView::updateMovieView(const QString& path, Opened done)
 {
     // the movie replaced goes on as the user leaves it when the new one is in, not as it was when asked
     createMovieView(path, [this, done = std::move(done)](OpenOutcome outcome, const QString& problem) {
-        if (outcome == OpenOutcome::Refused) {
+        // the entry names another file now: the old movie, refused or given up by the user, is not it
+        if (outcome == OpenOutcome::Refused ||
+            (outcome == OpenOutcome::Cancelled && !opening_->isReplacing())) {
             clearMovieView();
         } else if (outcome == OpenOutcome::Opened) {
             setMoviePlay(replacedPlaying_);

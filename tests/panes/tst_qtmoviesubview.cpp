@@ -142,6 +142,19 @@ private Q_SLOTS:
         QCOMPARE(pane.filePath(), clip("c.mp4"));
         QVERIFY(!pane.isPlaying());
         QCOMPARE(pane.isMuted(), muted);
+
+        // such an open replaced by a newer one leaves the movie until the newer is in; given up by the
+        // user, it leaves none: the movie it was to replace is not the entry's file
+        pane.updateMovieView(clip("d.mp4"), heard);
+        pane.updateMovieView(clip("e.mp4"), heard);
+        QCOMPARE(pane.filePath(), clip("c.mp4"));
+        QVERIFY(pane.movie());
+        f.scheduler.advance(PaneOpening::NoticeDelay);
+        pane.opening().cancelButton()->click();
+        QCOMPARE(outcomes.mid(3),
+                 (QList{QTMovieSubView::OpenOutcome::Cancelled, QTMovieSubView::OpenOutcome::Cancelled}));
+        QVERIFY(!pane.movie());
+        QCOMPARE(pane.filePath(), QString());
     }
 
     // The playlist deleted while a file dropped on it opened: no entry is made for a playlist that is gone.
