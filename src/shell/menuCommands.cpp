@@ -24,6 +24,7 @@
 #include "platform/DialogPresenter.h"
 #include "platform/ObjectContext.h"
 #include "platform/SettingsDomain.h"
+#include "platform/fileLooks.h"
 #include "platform/userDefaultsExtension.h"
 #include "playlist/FilelistTableView.h"
 #include "playlist/PlaylistOutlineView.h"
@@ -99,7 +100,9 @@ void connectRecordingCommands(MainWindow& window, MovieFilesOpener& opener, Dial
                                  }
                                  cameraChoice::openInPanes(opener, folder, cameras, &window);
                              });
-            found->setFuture(QtConcurrent::run([folder] { return RecordingLister::camerasIn(folder); }));
+            // on the looks' threads: one held by a share that hangs keeps no other work waiting
+            found->setFuture(QtConcurrent::run(&fileLooks::pool(),
+                                               [folder] { return RecordingLister::camerasIn(folder); }));
         });
 }
 
