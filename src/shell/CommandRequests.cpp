@@ -47,8 +47,12 @@ bool CommandRequests::anyPaneOpening() const
     return false;
 }
 
-void CommandRequests::whenLoaded(const std::function<void()>& then)
+void CommandRequests::whenLoaded(const std::function<void()>& then,
+                                 const std::shared_ptr<const bool>& answered)
 {
+    // a request refused for waiting too long waits no more
+    if (*answered)
+        return;
     if (!panes_.hasPendingLoad() && !panes_.isLoading()) {
         // files waiting for their panes, or a file opened into one pane, end with no signal of the
         // coordinator's
@@ -57,19 +61,20 @@ void CommandRequests::whenLoaded(const std::function<void()>& then)
             return;
         }
         auto task = std::make_shared<Scheduler::TaskId>();
-        *task = scheduler_.scheduleAfter(OpeningCheckInterval, [this, then, task] {
+        *task = scheduler_.scheduleAfter(OpeningCheckInterval, [this, then, task, answered] {
             waiting_.remove(*task);
-            whenLoaded(then);
+            whenLoaded(then, answered);
         });
         waiting_.insert(*task);
         return;
     }
     auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(&panes_, &MovController::allMovieViewsChanged, this, [this, connection, then] {
-        disconnect(*connection);
-        // another load may have been asked for meanwhile
-        whenLoaded(then);
-    });
+    *connection =
+        connect(&panes_, &MovController::allMovieViewsChanged, this, [this, connection, then, answered] {
+            disconnect(*connection);
+            // another load may have been asked for meanwhile
+            whenLoaded(then, answered);
+        });
 }
 
 void CommandRequests::handleWithFiles(const commandLine::Request& request,
@@ -118,13 +123,14 @@ void CommandRequests::handle(const commandLine::Request& request, const Answer& 
         answer(QStringLiteral("The panes were still opening files; the command was not carried out."));
     });
     waiting_.insert(*giveUp);
-    whenLoaded([this, request, answer, answered, giveUp] {
-        if (std::exchange(*answered, true))
-            return;
-        scheduler_.cancel(*giveUp);
-        waiting_.remove(*giveUp);
-        answer(commands_.run(request.action, request.viewNo));
-    });
+    whenLoaded(
+        [this, request, answer, answered, giveUp] {
+            *answered = true;
+            scheduler_.cancel(*giveUp);
+            waiting_.remove(*giveUp);
+            answer(commands_.run(request.action, request.viewNo));
+        },
+        answered);
 }
 
 } // namespace tetrapan

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 namespace tetrapan {
 
@@ -52,8 +53,8 @@ public:
 
 private:
     // Runs `then` once no load of the panes is pending or under way, no file handed over waits to be placed
-    // in a pane, and no pane is opening a file.
-    void whenLoaded(const std::function<void()>& then);
+    // in a pane, and no pane is opening a file; never once the request is answered (refused meanwhile).
+    void whenLoaded(const std::function<void()>& then, const std::shared_ptr<const bool>& answered);
     bool anyPaneOpening() const;
 
     CommandRegistry& commands_;
