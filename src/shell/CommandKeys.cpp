@@ -33,7 +33,8 @@ QString CommandKeys::normalKey(const QString& text, bool* ok)
         return {};
     // what Qt cannot read ("Ctrl+Foo", "Shift+") it reads as an unknown key
     const QKeySequence key = QKeySequence::fromString(text.trimmed(), QKeySequence::PortableText);
-    *ok = !key.isEmpty();
+    // one stroke: a sequence that begins with another command's key ("Space, P") takes that key away
+    *ok = key.count() == 1;
     for (int i = 0; *ok && i < key.count(); ++i)
         *ok = key[i].key() != Qt::Key_unknown && key[i].key() != 0;
     return *ok ? key.toString(QKeySequence::PortableText) : QString();
@@ -166,13 +167,13 @@ void CommandKeys::apply()
         action->setShortcut(key);
         if (key.isEmpty())
             continue;
-        // a key that types or rubs out a character answers in the main window only, since the other windows
-        // type it into their text fields; the others work in every window, as the menus' keys do
+        // a key without Ctrl, Alt or Meta answers in the main window only, since the other windows' fields
+        // and lists take it (a character typed, a row moved to); the others, and the function keys, work in
+        // every window, as the menus' keys do
         const QKeyCombination first = key[0];
-        const bool types = (first.keyboardModifiers() & ~Qt::ShiftModifier) == Qt::NoModifier &&
-                           ((first.key() >= Qt::Key_Space && first.key() <= Qt::Key_AsciiTilde) ||
-                            first.key() == Qt::Key_Backspace);
-        action->setShortcutContext(types ? Qt::WindowShortcut : Qt::ApplicationShortcut);
+        const bool plain = (first.keyboardModifiers() & ~Qt::ShiftModifier) == Qt::NoModifier &&
+                           !(first.key() >= Qt::Key_F1 && first.key() <= Qt::Key_F35);
+        action->setShortcutContext(plain ? Qt::WindowShortcut : Qt::ApplicationShortcut);
         if (!window_.actions().contains(action))
             window_.addAction(action);
     }
@@ -234,6 +235,9 @@ QString CommandKeys::setKey(const QString& name, const QKeySequence& key)
     if (!row->changeable)
         return QStringLiteral("The key of \"%1\" cannot be changed.").arg(row->text);
     const QString wanted = key.toString(QKeySequence::PortableText);
+    if (key.count() > 1)
+        return QStringLiteral("%1 is more than one key; choose one key.")
+            .arg(key.toString(QKeySequence::NativeText));
     if (const QString use = keptKeyUse(wanted); !use.isEmpty())
         return QStringLiteral("%1 %2; choose another key.").arg(key.toString(QKeySequence::NativeText), use);
     for (const Row& other : std::as_const(rows_)) {

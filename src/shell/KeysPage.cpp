@@ -51,8 +51,11 @@ KeysPage::KeysPage(CommandKeys& keys, QWidget* parent)
     layout->addWidget(refusal_);
 
     connect(table_, &QTableWidget::itemSelectionChanged, this, &KeysPage::showChosen);
-    connect(keyEdit_, &QKeySequenceEdit::editingFinished, this,
-            [this] { chooseKey(keyEdit_->keySequence()); });
+    // the edit takes up to four keys typed within a second of each other: the first is the one meant
+    connect(keyEdit_, &QKeySequenceEdit::editingFinished, this, [this] {
+        const QKeySequence typed = keyEdit_->keySequence();
+        chooseKey(typed.isEmpty() ? typed : QKeySequence(typed[0]));
+    });
     connect(removeButton_, &QPushButton::clicked, this, [this] { chooseKey({}); });
     connect(restoreButton_, &QPushButton::clicked, this, [this] {
         refusal_->clear();

@@ -398,6 +398,8 @@ private Q_SLOTS:
             << map({{"even-layout", "Del"}}) << QStringList{"even-layout=Ctrl+0"} << 1;
         QTest::newRow("swapped") << map({{"save", "Ctrl+Q"}, {"quit", "Ctrl+S"}})
                                  << QStringList{"save=Ctrl+Q", "quit=Ctrl+S"} << 0;
+        QTest::newRow("two strokes, the first another's")
+            << map({{"save", "Space, P"}}) << QStringList{"save=Ctrl+S"} << 1;
         QTest::newRow("no dictionary")
             << QVariant(QStringLiteral("Ctrl+J")) << QStringList{"save=Ctrl+S"} << 1;
     }
@@ -440,6 +442,8 @@ private Q_SLOTS:
         QVERIFY2(page->refusal().contains(QLatin1String("File > Save (save)")), qPrintable(page->refusal()));
         page->chooseKey(QKeySequence(Qt::Key_Escape));
         QVERIFY2(page->refusal().contains(QLatin1String("leaves full screen")), qPrintable(page->refusal()));
+        page->chooseKey(QKeySequence(QStringLiteral("Ctrl+J, Ctrl+K")));
+        QVERIFY2(page->refusal().contains(QLatin1String("more than one key")), qPrintable(page->refusal()));
         page->chooseKey(QKeySequence(QStringLiteral("Ctrl+J")));
         QCOMPARE(page->refusal(), QString());
 
@@ -505,6 +509,29 @@ private Q_SLOTS:
     // Play or Stop All's key, moved, plays and stops once from each window: the palette and the playlist
     // window are the main window's tools, where its keys answer too, so they keep no key of their own for it
     // (two shortcuts on one key in a window both go unanswered).
+    // A key without Ctrl, Alt or Meta is the other windows' fields' and lists' own there (a letter typed, a
+    // row moved to by Down): it answers in the main window only.
+    void keysWithoutCtrlAnswerInTheMainWindowOnly_data()
+    {
+        QTest::addColumn<QKeySequence>("key");
+        QTest::addColumn<bool>("everywhere");
+        QTest::newRow("a letter") << QKeySequence(Qt::Key_P) << false;
+        QTest::newRow("a shifted letter") << QKeySequence(Qt::SHIFT | Qt::Key_P) << false;
+        QTest::newRow("an arrow") << QKeySequence(Qt::Key_Down) << false;
+        QTest::newRow("a page key") << QKeySequence(Qt::Key_PageUp) << false;
+        QTest::newRow("with Ctrl") << QKeySequence(Qt::CTRL | Qt::Key_Down) << true;
+        QTest::newRow("a function key") << QKeySequence(Qt::Key_F5) << true;
+    }
+
+    void keysWithoutCtrlAnswerInTheMainWindowOnly()
+    {
+        QFETCH(QKeySequence, key);
+        AppFixture f;
+        QCOMPARE(f.nib->commandKeys().setKey(QStringLiteral("next-playlist"), key), QString());
+        QTEST(actionNamed(f, QStringLiteral("next-playlist"))->shortcutContext() == Qt::ApplicationShortcut,
+              "everywhere");
+    }
+
     void thePlayKeyAnswersOnceInEachWindow_data()
     {
         QTest::addColumn<QKeySequence>("key");
