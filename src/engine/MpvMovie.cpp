@@ -222,6 +222,8 @@ void MpvMovie::setPausedState(bool paused)
     if (paused == paused_)
         return;
     paused_ = paused;
+    if (!paused)
+        reports_.resumed();
     if (paused && lcFrames().isDebugEnabled())
         qCDebug(lcFrames).nospace() << "stopped " << filePath_ << ": dropped " << droppedFrameCount();
     Q_EMIT rateDidChange(this);

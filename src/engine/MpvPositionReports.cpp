@@ -36,6 +36,8 @@ std::optional<double> MpvPositionReports::carriedAudioSeconds(double speed) cons
 {
     if (!audioPts_.known)
         return std::nullopt;
+    if (!audioPts_.carried)
+        return audioPts_.seconds;
     constexpr qint64 MaxCarryNs = 100'000'000;
     const qint64 since = std::min(reportClock_.nsecsElapsed() - audioPts_.atNs, MaxCarryNs);
     return audioPts_.seconds + since / 1e9 * speed;

@@ -19,6 +19,9 @@ public:
     void audioPtsChanged(int format, const void* data) { audioPts_ = reading(format, data); }
     // Reports from before a seek may still be the last ones once it landed: unknown until new ones come.
     void forget();
+    // Played again after a pause: the last sound position, reported before it, stands until the next report
+    // (mpv reports none while paused; carried from when it came, it would run ahead at once).
+    void resumed() { audioPts_.carried = false; }
 
     // The last time-pos reported; mpv is asked while none is known.
     double timePosSeconds(mpv_handle* handle) const;
@@ -37,6 +40,7 @@ private:
         qint64 atNs = 0;
         bool known = false;
         bool unavailable = false;
+        bool carried = true;
     };
     Report reading(int format, const void* data) const;
 

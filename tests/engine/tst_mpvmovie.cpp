@@ -7,6 +7,7 @@
 #include "engine/MpvMovie.h"
 #include "engine/MpvMovieEngine.h"
 #include "engine/MpvMovieOpener.h"
+#include "engine/MpvPositionReports.h"
 #include "engine/MpvProperties.h"
 
 #include <QDir>
@@ -282,6 +283,20 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!movie->isSeeking(), EventTimeoutMs);
         QCOMPARE(movie->currentTime(), movie->duration());
         QCOMPARE(movie->rate(), 0.0f);
+    }
+
+    // A sound position reported before a pause is carried forward only from the next report after it:
+    // carried from when it came, every pane started together ran up to a tenth of a second ahead at once.
+    void theSoundClockStandsUntilReportedAfterAPause()
+    {
+        MpvPositionReports reports;
+        const double at = 10.0;
+        reports.audioPtsChanged(MPV_FORMAT_DOUBLE, &at);
+        reports.resumed();
+        QCOMPARE(*reports.carriedAudioSeconds(1.0), 10.0);
+        const double next = 10.02;
+        reports.audioPtsChanged(MPV_FORMAT_DOUBLE, &next);
+        QVERIFY(*reports.carriedAudioSeconds(1.0) >= 10.02);
     }
 
     void playMuteAndVolumeReachMpv()
