@@ -188,8 +188,11 @@ void MpvGLSurface::skipFrame()
     makeCurrent();
     if (mpv_render_context_update(renderContext_) & MPV_RENDER_UPDATE_FRAME) {
         int skip = 1;
+        // a skipped frame would be waited for as a drawn one is, on the GUI thread, until it is due
+        int block = 0;
         mpv_render_param params[] = {
             {MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
+            {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
         mpv_render_context_render(renderContext_, params);
