@@ -47,6 +47,18 @@ MpvCorePtr MpvHandlePool::take()
     return core;
 }
 
+MpvHandlePool::GiveBack MpvHandlePool::giveBack() const
+{
+    return [state = state_, size = size_](MpvCorePtr core) {
+        {
+            std::lock_guard lock(state->mutex);
+            if (core && !state->closed && static_cast<int>(state->ready.size()) + state->starting < size)
+                state->ready.push_back(std::move(core));
+        }
+        // one not kept ends here, outside the lock
+    };
+}
+
 void MpvHandlePool::refill()
 {
     int missing = 0;

@@ -2,6 +2,7 @@
 
 #include "engine/MpvMovie.h"
 
+#include <functional>
 #include <memory>
 
 namespace tetrapan {
@@ -19,6 +20,10 @@ public:
 
     // A ready core, or null when none is ready yet (the caller then starts its own).
     MpvCorePtr take();
+    // Gives back, from any thread and even after the pool is gone, a core taken but never given a file: it
+    // is kept ready while there is room and the pool is open, and let go of otherwise.
+    using GiveBack = std::function<void(MpvCorePtr)>;
+    GiveBack giveBack() const;
     // Starts as many cores as are missing; called once at creation.
     void refill();
     int readyCount() const;

@@ -152,12 +152,18 @@ quint64 MpvMovieEngine::openMovie(const QString& path, MovieOpened done)
     }
     openOnWorker(
         id, std::move(done), std::move(core),
-        [path, options = optionsForLoad(), preparation, check = fileCheck()](MpvCorePtr warm,
-                                                                             MpvOpenWait& wait) {
-            // a folder is the pane's to list as a recording
-            if (fileNames::facts(path).isFolder)
+        [path, options = optionsForLoad(), preparation, check = fileCheck(),
+         giveBack = warmHandles_ ? warmHandles_->giveBack() : MpvHandlePool::GiveBack()](MpvCorePtr warm,
+                                                                                         MpvOpenWait& wait) {
+            // a folder is the pane's to list as a recording; a ready core it took goes back for the opens
+            // of the recording's files
+            const bool folder = fileNames::facts(path).isFolder;
+            const bool readable = !folder && check(path);
+            if (!readable && warm && giveBack)
+                giveBack(std::move(warm));
+            if (folder)
                 return MpvOpenResult{nullptr, QStringLiteral("%1: a folder").arg(path), true};
-            if (!check(path))
+            if (!readable)
                 return MpvOpenResult{nullptr, QStringLiteral("%1: not a readable movie file").arg(path)};
             bool loading = false;
             if (preparation) {
@@ -285,11 +291,14 @@ void MpvMovieEngine::prepareMovies(const QStringList& paths)
         prepared_.emplace_back(absolutePath, preparation);
         // shared: a worker's task is copied
         workers_->run([preparation, absolutePath, decoderThreads, check = fileCheck(),
+                       giveBack = warmHandles_->giveBack(),
                        given = std::make_shared<MpvCorePtr>(std::move(core))] {
             MpvCorePtr loading = std::move(*given);
             QString error;
-            if (!check(absolutePath) ||
-                !MpvMovieOpener::startLoading(loading->handle(), absolutePath, decoderThreads, &error))
+            // one that is no movie file (a recording's folder, a file gone) leaves the core as it was
+            if (!check(absolutePath))
+                giveBack(std::move(loading));
+            else if (!MpvMovieOpener::startLoading(loading->handle(), absolutePath, decoderThreads, &error))
                 loading.reset();
             std::lock_guard lock(preparation->mutex);
             preparation->core = std::move(loading);

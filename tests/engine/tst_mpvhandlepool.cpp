@@ -9,6 +9,7 @@
 #include "library/Movie.h"
 
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -116,6 +117,27 @@ private Q_SLOTS:
         scheduler.advance(std::chrono::seconds(10));
         QCOMPARE(scheduler.pendingCount(), 0);
         QVERIFY(options_.workers->waitForDone(std::chrono::seconds(10)));
+    }
+
+    // A playlist of recordings' folders, or of files gone, gives no file to the ready cores its load took:
+    // they stay ready for the next opens (a recording's files) rather than being shut down.
+    void coresGivenNoFileStayReady()
+    {
+        test::FakeScheduler scheduler; // no refill runs
+        MpvMovieEngine::Options options;
+        options.movie = options_;
+        options.scheduler = &scheduler;
+        MpvMovieEngine engine(options);
+        QTRY_COMPARE_WITH_TIMEOUT(engine.readyCoreCount(), 4, 20000);
+        QTemporaryDir folder;
+        QTemporaryDir other;
+        const QString gone = folder.filePath(QStringLiteral("gone.mp4"));
+        engine.prepareMovies({folder.path(), gone});
+        QVERIFY(test::openAndWait(engine, folder.path()).isFolder);
+        QVERIFY(!test::openAndWait(engine, gone).movie);
+        engine.discardPreparedMovies();
+        QVERIFY(test::openAndWait(engine, other.path()).isFolder);
+        QTRY_COMPARE_WITH_TIMEOUT(engine.readyCoreCount(), 4, 10000);
     }
 
     // Each pane's decoder gets its share of the machine among the panes holding movies, fixed when its file
