@@ -9,6 +9,7 @@
 #include "panes/PanePlacing.h"
 #include "panes/QTMovieSubView.h"
 #include "platform/ObjectContext.h"
+#include "platform/Predicate.h"
 #include "platform/fileLooks.h"
 #include "playlist/PlaylistOutlineView.h"
 #include "playlist/UndoStep.h"
@@ -23,6 +24,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <utility>
 
 namespace tetrapan {
 
@@ -50,7 +52,13 @@ void MovieFilesOpener::openFiles(const QStringList& paths)
 {
     if (paths.isEmpty())
         return;
-    Request request{paths, {}, {}};
+    Request request{paths, {}, {}, {}};
+    if (TBArrayController* library = movController_.tbArrayController();
+        library && library->isPlaylistSelected())
+        request.playlist =
+            library->getManagedObjectContext(LibrarySchema::Playlist)
+                ->value(library->getSelectedObjects(LibrarySchema::Playlist).front(), LibrarySchema::UniqueId)
+                .toString();
     // A folder alone of several cameras' files: each camera a pane, as Open Camera Folder puts them; a folder
     // among others: the camera the user chooses. What each path is, and a folder's names, are read off the
     // window's thread: a share that hangs would freeze the window, and a folder of thousands of files takes a
@@ -81,7 +89,7 @@ MovieFilesOpener::Request MovieFilesOpener::cameraFolderRequest(const QString& f
                                                                 const QMap<QString, QStringList>& found,
                                                                 const QStringList& cameras)
 {
-    Request request{{}, QFileInfo(folder).fileName(), {}};
+    Request request{{}, QFileInfo(folder).fileName(), {}, {}};
     for (const QString& camera : cameras.mid(0, MaxFiles))
         request.paths.append(cameraChoice::locator(folder, camera, found.value(camera)));
     return request;
@@ -106,6 +114,8 @@ void MovieFilesOpener::placePendingFiles()
         return;
     if (pending_.front().looked && !pending_.front().looked->future().isFinished())
         return;
+    if (!chooseItsPlaylist(pending_.front()))
+        return;
     placing_ = true;
     Request request = pending_.takeFirst();
     resolved_.clear();
@@ -120,6 +130,35 @@ void MovieFilesOpener::placePendingFiles()
             return placed({}, {});
     }
     placing(request.paths, request.newPlaylist);
+}
+
+bool MovieFilesOpener::chooseItsPlaylist(Request& request)
+{
+    TBArrayController* library = movController_.tbArrayController();
+    if (request.playlist.isEmpty() || !library || !playlistTree_)
+        return true;
+    const ObjectContext& context = *library->getManagedObjectContext(LibrarySchema::Playlist);
+    QList<ObjectId> meant =
+        context.fetch(LibrarySchema::Playlist,
+                      Predicate::equals(LibrarySchema::UniqueId, std::exchange(request.playlist, {})));
+    meant.removeIf(
+        [&context](ObjectId node) { return context.value(node, LibrarySchema::IsFolder).toBool(); });
+    const auto isChosen = [&] {
+        const QList<ObjectId> chosen = library->getSelectedObjects(LibrarySchema::Playlist);
+        return !meant.isEmpty() && !chosen.isEmpty() && chosen.front() == meant.front();
+    };
+    if (isChosen())
+        return true;
+    if (!meant.isEmpty()) {
+        playlistTree_->choose(meant.front());
+        if (movController_.hasPendingLoad())
+            return false;
+        if (isChosen())
+            return true;
+    }
+    if (request.newPlaylist.isEmpty())
+        request.newPlaylist = playlistTitleFor(request.paths);
+    return true;
 }
 
 bool MovieFilesOpener::oneCameraEach(Request& request, const LookedAt& looked)

@@ -24,12 +24,12 @@ class UndoStep;
 
 // Movie files that come from outside the panes (named on the command line, handed over by a second launch,
 // chosen with File > Open Movies, dropped on the playlist window's file table) go into panes 1 to 4 of the
-// selected playlist in order. With no playlist selected, or a folder, they get a new playlist of their own
-// (in that folder), named after the first file. More than four are refused as a whole. Files that cannot be
-// opened are named together in one alert once all have answered; their panes and entries stay as they were.
-// One opening is one undo step. An opening that changed panes of a playlist the user already had says so
-// (playlistChanged), and undoChange takes exactly that step back; a playlist made for the files changed
-// nothing the user had, and is shown chosen in the tree, so it says nothing.
+// playlist selected when they are handed over, in order. With no playlist selected, or a folder, they get a
+// new playlist of their own (in that folder), named after the first file. More than four are refused as a
+// whole. Files that cannot be opened are named together in one alert once all have answered; their panes and
+// entries stay as they were. One opening is one undo step. An opening that changed panes of a playlist the
+// user already had says so (playlistChanged), and undoChange takes exactly that step back; a playlist made
+// for the files changed nothing the user had, and is shown chosen in the tree, so it says nothing.
 //
 // While the coordinator is about to load a playlist (at start, the one chosen at the last quit), the files
 // wait for that load, which would otherwise come after them and load the panes again. They are placed from
@@ -98,7 +98,13 @@ private:
         QString newPlaylist;
         // what the paths given are, while it is looked at off the window's thread
         std::shared_ptr<QFutureWatcher<LookedAt>> looked;
+        // the identifier of the playlist chosen when the files were handed over; "" for none (or a folder)
+        QString playlist;
     };
+    // The files go into the playlist chosen when they were handed over, not one chosen since (another
+    // launch's, a click): that one is chosen again, once, and its load brings them back (false); one deleted
+    // meanwhile gives them to a playlist of their own.
+    bool chooseItsPlaylist(Request& request);
     static Request cameraFolderRequest(const QString& folder, const QMap<QString, QStringList>& found,
                                        const QStringList& cameras);
     // Asks for one camera of each folder of several; false when the user closed the question, or chose

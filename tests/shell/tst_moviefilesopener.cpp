@@ -105,6 +105,39 @@ private Q_SLOTS:
         QVERIFY(app.dialogs.alerts.isEmpty());
     }
 
+    // Files go into the playlist chosen when they were handed over: another chosen while they wait (a second
+    // launch's, a click) is left as it was, and the one they came for is chosen again; one deleted meanwhile
+    // gives them a playlist of their own.
+    void filesGoWhereTheyWereSent_data()
+    {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("another chosen meanwhile") << false;
+        QTest::newRow("theirs deleted meanwhile") << true;
+    }
+    void filesGoWhereTheyWereSent()
+    {
+        QFETCH(bool, deleted);
+        AppFixture app;
+        app.chooseWithEntries({1, 2, 3, 4});
+        app.choose(QStringLiteral("b"));
+        app.choose(QStringLiteral("a"), false);
+        MovieFilesOpener& opener = app.nib->movieFilesOpener();
+        opener.openFiles({given(1), given(2)});
+        const QString a = app.uid(QStringLiteral("a"));
+        if (deleted)
+            app.ctx().deleteObject(app.node(QStringLiteral("a")));
+        app.choose(QStringLiteral("b"), false);
+        // b's load, then the files looked at, then the load of theirs chosen again
+        QTRY_VERIFY((app.scheduler.advance(MovController::ChangeDelay), !opener.hasPendingFiles()));
+        app.placeOpenedFiles();
+        QCOMPARE(entryPaths(app, app.uid(QStringLiteral("b"))), QStringList(4));
+        const QString chosen = app.coordinator().uniqueId();
+        QCOMPARE(chosen == a, !deleted);
+        QCOMPARE(entryPaths(app, chosen), QStringList({given(1), given(2), deleted ? QString() : clip(3),
+                                                       deleted ? QString() : clip(4)}));
+        QVERIFY(!opener.hasPendingFiles());
+    }
+
     // Files refused as a whole with one alert; with no playlist chosen, or a folder, a new playlist named
     // after the first file (in the folder) takes them. Files that cannot be opened, or a remote URI from the
     // command line (""), are named in one alert; their panes and entries stay as they were (what the user
