@@ -41,6 +41,7 @@ MovieFilesOpener::MovieFilesOpener(MovController& coordinator, Scheduler& schedu
 MovieFilesOpener::~MovieFilesOpener()
 {
     scheduler_.cancel(placeTask_);
+    scheduler_.cancel(lookDeadline_);
 }
 
 bool MovieFilesOpener::hasPendingFiles() const
@@ -66,10 +67,10 @@ void MovieFilesOpener::openFiles(const QStringList& paths)
     request.looked = std::make_shared<QFutureWatcher<LookedAt>>();
     // already on the event loop, as placing wants
     connect(request.looked.get(), &QFutureWatcherBase::finished, this, &MovieFilesOpener::placePendingFiles);
-    request.looked->setFuture(QtConcurrent::run(&fileLooks::pool(), [paths] {
+    request.looked->setFuture(QtConcurrent::run(&fileLooks::pool(), [paths, look = look_] {
         LookedAt looked;
         for (const QString& given : paths)
-            looked.append(cameraChoice::look(given));
+            looked.append(look(given));
         return looked;
     }));
     pending_.append(request);
@@ -112,8 +113,16 @@ void MovieFilesOpener::placePendingFiles()
     // arrive; it waits its turn in the list.
     if (placing_ || pending_.isEmpty() || movController_.hasPendingLoad())
         return;
-    if (pending_.front().looked && !pending_.front().looked->future().isFinished())
+    if (pending_.front().looked && !pending_.front().looked->future().isFinished()) {
+        if (!scheduler_.isPending(lookDeadline_))
+            lookDeadline_ = scheduler_.scheduleAfter(LookTimeout, [this, looked = pending_.front().looked] {
+                lookDeadline_ = Scheduler::NoTask;
+                giveUpLooking(looked);
+            });
         return;
+    }
+    scheduler_.cancel(lookDeadline_);
+    lookDeadline_ = Scheduler::NoTask;
     if (!chooseItsPlaylist(pending_.front()))
         return;
     placing_ = true;
@@ -130,6 +139,23 @@ void MovieFilesOpener::placePendingFiles()
             return placed({}, {});
     }
     placing(request.paths, request.newPlaylist);
+}
+
+void MovieFilesOpener::giveUpLooking(const std::shared_ptr<QFutureWatcher<LookedAt>>& looked)
+{
+    if (pending_.isEmpty() || pending_.front().looked != looked || looked->future().isFinished())
+        return placePendingFiles();
+    // its answer, should it ever come, is heard by nobody: the request and its watcher go
+    const QStringList paths = pending_.takeFirst().paths;
+    QStringList said;
+    for (const QString& path : paths)
+        said << QStringLiteral("%1: no answer from its disk or network share in %2 s")
+                    .arg(RecordingSource::shownName(path))
+                    .arg(LookTimeout.count());
+    dialogExtension::displayMessage(dialogs_, dialogExtension::CanNotCreateMovie,
+                                    said.join(QLatin1Char('\n')));
+    Q_EMIT filesOpened({});
+    placePendingFiles();
 }
 
 bool MovieFilesOpener::chooseItsPlaylist(Request& request)

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 class QUndoCommand;
@@ -46,6 +47,12 @@ public:
     // The movie types the program opens, as its desktop entry lists them.
     static QStringList movieMimeTypes();
     static constexpr std::chrono::milliseconds PlaceDelay{0};
+    // How long the files of a request are waited for to say what they are (a link's target, a folder's
+    // cameras): one on a share that hangs would hold every later request up for good.
+    static constexpr std::chrono::seconds LookTimeout{15};
+    // What a path given is; cameraChoice::look unless a test says otherwise. Called off the window's thread.
+    using Look = std::function<cameraChoice::Looked(const QString& given)>;
+    void setLook(Look look) { look_ = std::move(look); }
 
     MovieFilesOpener(MovController& coordinator, Scheduler& scheduler, DialogPresenter& dialogs);
     ~MovieFilesOpener() override;
@@ -110,7 +117,11 @@ private:
     // Asks for one camera of each folder of several; false when the user closed the question, or chose
     // to open the Camera Folder dialog instead.
     bool oneCameraEach(Request& request, const LookedAt& looked);
+    // The front request's look has taken too long: it is given up, said, and the next one goes on.
+    void giveUpLooking(const std::shared_ptr<QFutureWatcher<LookedAt>>& looked);
     QList<Request> pending_;
+    Look look_ = &cameraChoice::look;
+    Scheduler::TaskId lookDeadline_ = Scheduler::NoTask;
     // The request being placed: where the links given lead.
     QHash<QString, QString> resolved_;
     Scheduler::TaskId placeTask_ = Scheduler::NoTask;

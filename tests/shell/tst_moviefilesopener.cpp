@@ -20,7 +20,11 @@
 
 #include <QDropEvent>
 #include <QMimeData>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
+
+#include <memory>
 
 using namespace tetrapan;
 using tetrapan::test::AppFixture;
@@ -136,6 +140,30 @@ private Q_SLOTS:
         QCOMPARE(entryPaths(app, chosen), QStringList({given(1), given(2), deleted ? QString() : clip(3),
                                                        deleted ? QString() : clip(4)}));
         QVERIFY(!opener.hasPendingFiles());
+    }
+
+    // A file on a share that hangs holds up no later request: after a while it is given up, and said.
+    void aFileThatNeverAnswersIsGivenUp()
+    {
+        AppFixture app;
+        app.chooseWithEntries({1, 2, 3, 4});
+        MovieFilesOpener& opener = app.nib->movieFilesOpener();
+        const auto share = std::make_shared<QSemaphore>();
+        const auto comesBack = qScopeGuard([share] { share->release(); });
+        opener.setLook([share](const QString& given) {
+            if (given == QLatin1String("/hung/1.mp4"))
+                share->acquire();
+            return cameraChoice::look(given);
+        });
+        opener.openFiles({QStringLiteral("/hung/1.mp4")});
+        opener.openFiles({given(2)});
+        app.scheduler.advance(MovieFilesOpener::LookTimeout - std::chrono::milliseconds(1));
+        QVERIFY(opener.hasPendingFiles() && app.dialogs.alerts.isEmpty());
+        app.scheduler.advance(std::chrono::milliseconds(1));
+        QCOMPARE(alertMessages(app), QStringList{dialogExtension::CanNotCreateMovie.message});
+        QVERIFY(app.dialogs.alerts.front().detailedText.startsWith(QStringLiteral("/hung/1.mp4: no answer")));
+        app.placeOpenedFiles();
+        QCOMPARE(panePaths(app), QStringList({given(2), clip(2), clip(3), clip(4)}));
     }
 
     // Files refused as a whole with one alert; with no playlist chosen, or a folder, a new playlist named
