@@ -90,6 +90,7 @@ SoundExcerpt SoundExcerpt::read(const QString& path, double startSeconds, double
     AVSampleFormat sourceFormat = AV_SAMPLE_FMT_NONE;
     AVChannelLayout sourceLayout{};
     bool anchored = false;
+    double nextSeconds = 0.0; // where the sound that went in last ends
     std::vector<float> converted;
     double lastReport = 0.0;
 
@@ -101,7 +102,31 @@ SoundExcerpt SoundExcerpt::read(const QString& path, double startSeconds, double
                               .arg(LongestSeconds / 3600.0);
         return false;
     };
+    // what the resampler still holds, the sound's end before a long hole
+    const auto drain = [&] {
+        const int room = swr_get_out_samples(resampler, 0);
+        converted.resize(size_t(std::max(room, 0)));
+        auto* out = reinterpret_cast<uint8_t*>(converted.data());
+        const int made = room > 0 ? swr_convert(resampler, &out, room, nullptr, 0) : 0;
+        if (made > 0 && fits(size_t(made)))
+            excerpt.samples.insert(excerpt.samples.end(), converted.begin(), converted.begin() + made);
+    };
     const auto frame = [&](const AVFrame& decoded, double seconds) {
+        if (anchored && resampler && seconds - nextSeconds > LongHoleSeconds) {
+            drain();
+            // silence up to the sound after the hole, or to the excerpt's end; a new resampler starts there
+            const double until = lengthSeconds > 0.0 ? std::min(seconds, endSeconds) : seconds;
+            const auto silence =
+                std::llround((until - startSeconds) * SampleRate) - qint64(excerpt.samples.size());
+            if (silence > 0) {
+                if (!fits(size_t(silence)))
+                    return false;
+                excerpt.samples.resize(excerpt.samples.size() + size_t(silence), 0.0f);
+            }
+            swr_free(&resampler);
+            if (until < seconds)
+                return false;
+        }
         const bool changed = !resampler || decoded.sample_rate != sourceRate ||
                              decoded.format != sourceFormat ||
                              av_channel_layout_compare(&decoded.ch_layout, &sourceLayout) != 0;
@@ -143,6 +168,7 @@ SoundExcerpt SoundExcerpt::read(const QString& path, double startSeconds, double
         auto* out = reinterpret_cast<uint8_t*>(converted.data());
         const int made = swr_convert(resampler, &out, room,
                                      const_cast<const uint8_t**>(decoded.extended_data), decoded.nb_samples);
+        nextSeconds = std::max(nextSeconds, frameEnd);
         if (made <= 0)
             return true;
         if (!anchored) {

@@ -17,6 +17,9 @@ struct SoundExcerpt {
     // A hole in the sound's times longer than this is silence in the excerpt, sound given twice over for
     // longer is taken once; shorter differences are the times' own jitter.
     static constexpr double GapSeconds = 0.02;
+    // A hole longer than this (a broadcast's discontinuity may be hours) is filled here at the excerpt's
+    // rate: libswresample would fill it at the file's rate, in memory of its own, before giving any back.
+    static constexpr double LongHoleSeconds = 1.0;
     // The most sound an excerpt holds: whole against whole, two such files take about 3 GB to compare.
     static constexpr double LongestSeconds = 3 * 3600.0;
 

@@ -46,6 +46,7 @@ private Q_SLOTS:
         QTest::newRow("44.1 kHz") << Encoding::Aac44k << 1.0005 << 1 << 6.0 << Outcome::Found;
         QTest::newRow("noisy and quiet") << Encoding::NoisyQuiet << 2.5 << 1 << 0.0 << Outcome::Found;
         QTest::newRow("a hole in the sound") << Encoding::SoundHole << 0.7 << 1 << 0.0 << Outcome::Found;
+        QTest::newRow("a long hole") << Encoding::LongSoundHole << 0.7 << 1 << 0.0 << Outcome::Found;
         QTest::newRow("identical") << Encoding::H264Aac << LeaderStart << 1 << 0.0 << Outcome::Found;
         QTest::newRow("no sound track") << Encoding::NoSound << 1.0 << 1 << 0.0 << Outcome::NoSound;
         QTest::newRow("silence") << Encoding::Silent << 1.0 << 1 << 0.0 << Outcome::Silent;
@@ -86,6 +87,25 @@ private Q_SLOTS:
                      qPrintable(QString::number(results[0].lagSeconds, 'f', 5)));
         if (outcome == Outcome::Unreadable)
             QVERIFY2(results[0].problem.contains(QLatin1String("hours")), qPrintable(results[0].problem));
+        if (encoding == Encoding::LongSoundHole) {
+            // the hole is silence as long as it is, and the sound after it stands where its times put it
+            const SoundExcerpt whole = SoundExcerpt::read(otherPath, 0.0, 0.0, cancel);
+            const auto power = [&whole](double from, double to) {
+                double sum = 0.0;
+                for (auto at = size_t(from * SoundExcerpt::SampleRate);
+                     at < size_t(to * SoundExcerpt::SampleRate); ++at)
+                    sum += double(whole.samples.at(at)) * whole.samples.at(at);
+                return sum;
+            };
+            QVERIFY2(std::abs(whole.seconds() - ClipSeconds) < 0.05,
+                     qPrintable(QString::number(whole.seconds())));
+            QCOMPARE(power(1.1, 2.9), 0.0);
+            QVERIFY(power(3.1, 3.5) > 0.0);
+            // what an excerpt ends inside is silence to its end
+            const SoundExcerpt ending = SoundExcerpt::read(otherPath, 0.5, 1.5, cancel);
+            QCOMPARE(ending.samples.size(), size_t(1.5 * SoundExcerpt::SampleRate));
+            QVERIFY(ending.power() > 0.0);
+        }
     }
 
     // a movie 25/24 as fast as the leader: the rate and where it stands, from two points

@@ -125,6 +125,9 @@ QString AlignClips::cut(const QString& source, const QString& name, double start
     case Encoding::SoundHole:
         sound = QStringLiteral("[1:a]aselect=not(between(t\\,1\\,1.5))[a]");
         break;
+    case Encoding::LongSoundHole:
+        sound = QStringLiteral("[1:a]aselect=not(between(t\\,1\\,3))[a]");
+        break;
     default:
         break;
     }

@@ -22,6 +22,7 @@ public:
         LateSound,  // H.264 and AAC, the sound's times put 10^7 s after the picture's, as a damaged file has
         SoundHole, // H.264 and AAC, the sound of the cut's [1 s, 1.5 s) lost, its times left as they were, as
                    // a broadcast recording that lost packets has
+        LongSoundHole, // the same for [1 s, 3 s), as a broadcast's discontinuity leaves
     };
 
     // `folder` is made when missing; files already there are kept.
