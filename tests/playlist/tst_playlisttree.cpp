@@ -1,7 +1,6 @@
 #include "AppFixture.h"
 
 #include "library/TBArrayController.h"
-#include "playlist/ImageAndTextCell.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -30,8 +29,7 @@ QPoint centreOf(AppFixture& app, const QString& title)
 } // namespace
 
 // The playlist tree: adding, renaming, moving and removing folders and playlists; moving through it, handing
-// rows to the panes, the context menu, the open folders and selected row across runs, and the row's icon and
-// text.
+// rows to the panes, the context menu, the open folders and selected row across runs.
 class TestPlaylistTree : public QObject {
     Q_OBJECT
 
@@ -569,42 +567,6 @@ private Q_SLOTS:
         QCOMPARE(app.coordinator().uniqueId(), shown.isEmpty() ? QString() : app.uid(shown));
         QVERIFY(app.ctx().value(app.node(QStringLiteral("S")), "isExpand").toBool());
         QVERIFY(!app.ctx().value(app.node(QStringLiteral("H")), "isExpand").toBool());
-    }
-
-    void rowShowsIconThenText()
-    {
-        AppFixture app;
-        QVERIFY(app.show(QStringLiteral("Folder/,Playlist")));
-        PlaylistOutlineView& tree = app.tree();
-        const QRect cell = tree.visualRect(app.indexOf("Folder"));
-        const QSize icon = tree.iconSize();
-        const QRect image = ImageAndTextCell::imageFrameForCellFrame(cell, icon);
-        const QRect text = ImageAndTextCell::textFrameForCellFrame(cell, icon);
-        QVERIFY(qAbs(image.center().y() - cell.center().y()) <= 1);
-
-        // the folder icon is drawn there, and not where the text goes
-        const QImage shot = tree.viewport()->grab().toImage();
-        const auto folderColoured = [&shot](const QRect& area) {
-            for (int y = area.top(); y <= area.bottom(); ++y)
-                for (int x = area.left(); x <= area.right(); ++x)
-                    if (qAbs(QColor(shot.pixel(x, y)).hue() - QColor(0xf0, 0xb5, 0x4a).hue()) < 6 &&
-                        QColor(shot.pixel(x, y)).saturation() > 100)
-                        return true;
-            return false;
-        };
-        QVERIFY(folderColoured(image));
-        QVERIFY(!folderColoured(text));
-
-        // the title editor lies over the text
-        app.selectTitle(QStringLiteral("Folder"));
-        tree.editSelectedRow();
-        auto* editor = tree.findChild<QLineEdit*>();
-        QVERIFY(editor);
-        QCOMPARE(editor->geometry(), text);
-        // a blank name is refused: the old one stays
-        editor->setText(QStringLiteral("  "));
-        QTest::keyClick(editor, Qt::Key_Return);
-        QVERIFY(app.node(QStringLiteral("Folder")) != NoObject);
     }
 };
 

@@ -4,11 +4,13 @@
 #include "library/FilelistArrayController.h"
 #include "panes/QTMovieSubView.h"
 #include "playlist/ButtonSelectFilelist.h"
+#include "playlist/ImageAndTextCell.h"
 #include "playlist/ViewPlaylist.h"
 #include "widgets/NamedImage.h"
 
 #include <QDateTime>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -52,9 +54,9 @@ QString enabled(AppFixture& app)
 
 } // namespace
 
-// The playlist window: the file table's columns across hiding, dragging and runs, the cells it shows,
-// removing, zooming and revealing entries, the wheel and right clicks; the rules of the window's buttons, and
-// Space.
+// The playlist window: the tree rows' icon and title; the file table's columns across hiding, dragging and
+// runs, the cells it shows, removing, zooming and revealing entries, the wheel and right clicks; the rules of
+// the window's buttons, and Space.
 class TestPlaylistWindow : public QObject {
     Q_OBJECT
 
@@ -480,6 +482,43 @@ private Q_SLOTS:
         // no playable pane left
         app.pane(2).clearMovieView();
         QVERIFY(!play->isEnabled());
+    }
+
+    // A tree row: its icon, then its title, where the title editor lies too.
+    void rowShowsIconThenText()
+    {
+        AppFixture app;
+        QVERIFY(app.show(QStringLiteral("Folder/,Playlist")));
+        PlaylistOutlineView& tree = app.tree();
+        const QRect cell = tree.visualRect(app.indexOf("Folder"));
+        const QSize icon = tree.iconSize();
+        const QRect image = ImageAndTextCell::imageFrameForCellFrame(cell, icon);
+        const QRect text = ImageAndTextCell::textFrameForCellFrame(cell, icon);
+        QVERIFY(qAbs(image.center().y() - cell.center().y()) <= 1);
+
+        // the folder icon is drawn there, and not where the text goes
+        const QImage shot = tree.viewport()->grab().toImage();
+        const auto folderColoured = [&shot](const QRect& area) {
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    if (qAbs(QColor(shot.pixel(x, y)).hue() - QColor(0xf0, 0xb5, 0x4a).hue()) < 6 &&
+                        QColor(shot.pixel(x, y)).saturation() > 100)
+                        return true;
+            return false;
+        };
+        QVERIFY(folderColoured(image));
+        QVERIFY(!folderColoured(text));
+
+        // the title editor lies over the text
+        app.selectTitle(QStringLiteral("Folder"));
+        tree.editSelectedRow();
+        auto* editor = tree.findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QCOMPARE(editor->geometry(), text);
+        // a blank name is refused: the old one stays
+        editor->setText(QStringLiteral("  "));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(app.node(QStringLiteral("Folder")) != NoObject);
     }
 };
 
