@@ -4,8 +4,10 @@
 #include "recording/MovieHeader.h"
 #include "recording/WallClockName.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
@@ -119,6 +121,42 @@ void cutOverlaps(Recording& recording)
     recording.pieces = kept;
 }
 
+// The pieces, by start, as stretches no more than LongestGapMs apart: the one of the most files stays (of
+// two as many, the later: a reset clock goes back), the others are skipped naming when they lie.
+void keepOneStretch(Recording& recording, const QTimeZone& zone)
+{
+    QVector<QVector<RecordingPiece>> stretches;
+    qint64 endMs = 0;
+    for (const RecordingPiece& piece : std::as_const(recording.pieces)) {
+        if (stretches.isEmpty() || piece.startMs - endMs > LongestGapMs)
+            stretches.append(QVector<RecordingPiece>());
+        stretches.last().append(piece);
+        endMs = stretches.last().size() == 1 ? piece.startMs + piece.lengthMs
+                                             : std::max(endMs, piece.startMs + piece.lengthMs);
+    }
+    if (stretches.size() < 2)
+        return;
+    qsizetype kept = 0;
+    for (qsizetype n = 1; n < stretches.size(); ++n) {
+        if (stretches[n].size() >= stretches[kept].size())
+            kept = n;
+    }
+    const QVector<RecordingPiece>& playing = stretches[kept];
+    const QDateTime from = QDateTime::fromMSecsSinceEpoch(playing.first().startMs, zone);
+    for (qsizetype n = 0; n < stretches.size(); ++n) {
+        if (n == kept)
+            continue;
+        for (const RecordingPiece& piece : std::as_const(stretches[n]))
+            recording.skipped.append(
+                QStringLiteral("%1: its time, %2, lies more than %3 days from the others' (from %4)")
+                    .arg(nameOf(piece.path), QDateTime::fromMSecsSinceEpoch(piece.startMs, zone)
+                                                 .toString(QStringLiteral("yyyy-MM-dd HH:mm")))
+                    .arg(LongestGapMs / (24 * 3600 * 1000LL))
+                    .arg(from.toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
+    }
+    recording.pieces = playing;
+}
+
 } // namespace
 
 bool isMovieName(const QString& fileName)
@@ -182,15 +220,19 @@ Recording list(const Recording& source, const QTimeZone& zone, const Progress& p
     if (cancel && cancel->load())
         return source;
 
+    QHash<QString, qint64> bytesOf;
     for (const Candidate& file : std::as_const(files)) {
         if (file.problem.isEmpty()) {
             recording.pieces.append(file.piece);
-            recording.bytes += file.bytes;
+            bytesOf.insert(file.path, file.bytes);
         } else
             recording.skipped.append(QStringLiteral("%1: %2").arg(nameOf(file.path), file.problem));
     }
     std::stable_sort(recording.pieces.begin(), recording.pieces.end(),
                      [](const RecordingPiece& a, const RecordingPiece& b) { return a.startMs < b.startMs; });
+    keepOneStretch(recording, zone);
+    for (const RecordingPiece& piece : std::as_const(recording.pieces))
+        recording.bytes += bytesOf.value(piece.path);
     cutOverlaps(recording);
     return recording;
 }

@@ -18,6 +18,10 @@ namespace tetrapan {
 // runs off the GUI thread (RecordingScan).
 namespace RecordingLister {
 
+// The longest time between two files of one recording: a gap plays as black pictures and silence, written
+// out ten seconds at a time, and a clock reset years back would make a recording of years, gigabytes of it.
+constexpr qint64 LongestGapMs = 7 * 24 * 3600 * 1000LL;
+
 // How far the listing is: files read of all there are. Called on the listing's threads.
 using Progress = std::function<void(int done, int total)>;
 
@@ -25,7 +29,9 @@ using Progress = std::function<void(int done, int total)>;
 // where it starts: the date and time in its name, read in `zone`; else its container's creation time;
 // else its modification time less its length. What is no movie, or does not open, is skipped with its
 // reason; where two files overlap, the later takes over at its start and the earlier is noted as cut
-// short. Returns source with its pieces, skipped and overlaps filled in; nothing placed when cancelled.
+// short. Files more than LongestGapMs from all the others (a camera whose clock was reset to 2016 or 1970)
+// are a stretch apart: the one of the most files plays, and the others are skipped, said so. Returns source
+// with its pieces, skipped and overlaps filled in; nothing placed when cancelled.
 // readers: the threads the headers are read on, side by side; the global pool when none.
 Recording list(const Recording& source, const QTimeZone& zone, const Progress& progress = {},
                const std::atomic<bool>* cancel = nullptr, QThreadPool* readers = nullptr);

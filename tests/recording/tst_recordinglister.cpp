@@ -147,6 +147,11 @@ private Q_SLOTS:
         QTest::newRow("a link to a pipe skipped, not waited on")
             << QStringList{"c_2026-03-01_12-00-00.mp4", "c_2026-03-01_12-00-05.mp4=fifo"} << ""
             << QStringList{"c_2026-03-01_12-00-00.mp4@0+5"} << 1 << 0;
+        // a clock reset to 2016 years before the others: a recording of years would be gigabytes of gaps
+        QTest::newRow("a file dated years away")
+            << QStringList{"c_2026-03-01_12-00-00.mp4", "c_2016-01-01_00-00-00.mp4",
+                           "c_2026-03-01_12-00-05.mp4"}
+            << "" << QStringList{"c_2026-03-01_12-00-00.mp4@0+5", "c_2026-03-01_12-00-05.mp4@5+5"} << 1 << 0;
         QTest::newRow("one camera of several")
             << QStringList{"20260301_120000_front.mp4", "20260301_120000_back.mp4",
                            "20260301_120005_front.mp4"}
