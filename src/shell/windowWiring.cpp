@@ -5,6 +5,7 @@
 #include "layout/ViewMain.h"
 #include "library/FileExistenceCache.h"
 #include "library/FilelistArrayController.h"
+#include "library/LibrarySchema.h"
 #include "library/PlaylistTreeController.h"
 #include "library/TBArrayController.h"
 #include "palette/ControlWindow.h"
@@ -14,6 +15,7 @@
 #include "palette/ViewPrefs.h"
 #include "panes/MovController.h"
 #include "panes/MovieControllerBar.h"
+#include "platform/ObjectContext.h"
 #include "platform/SettingsDomain.h"
 #include "platform/userDefaultsExtension.h"
 #include "playlist/ButtonSelectFilelist.h"
@@ -151,6 +153,13 @@ void connectMainWindowLayout(MainNib& nib, SettingsDomain& settings)
                      &ViewMain::loadSplitViewFrame);
     QObject::connect(coordinator, &MovController::frameSetButtonImageNeedsRefresh, window,
                      [window, library] { window->changeFrameSetButtonImage(library->canLoadFrameSet()); });
+    // Edit > Undo and Redo change the chosen playlist's frame set too
+    QObject::connect(library->getManagedObjectContext(LibrarySchema::Playlist), &ObjectContext::valueChanged,
+                     coordinator, [coordinator, library](ObjectId id, const QString& key) {
+                         if (key == LibrarySchema::FrameSet &&
+                             id == library->getSelectedObject(LibrarySchema::Playlist))
+                             coordinator->changeFrameSetButtonImage();
+                     });
     // every way of quitting closes the main window, which stores its frame and the panes' frames
     QObject::connect(&nib.appDelegate(), &Tetrapan_AppDelegate::applicationWillTerminate, viewMain,
                      &ViewMain::windowWillCloseMain);

@@ -299,6 +299,18 @@ private Q_SLOTS:
         undo->undo();
         QCOMPARE(f.frameSetOf(list), other + QStringLiteral("0:1.00:0.00:0.50"));
 
+        // the palette's button shows what Undo and Redo of a save leave
+        const QAbstractButton* button = f.nib->controlWindow().btnFrameSet();
+        f.ctx().setValue(list, LibrarySchema::FrameSet, QString());
+        f.ctx().processPendingChanges();
+        chooseInMenu(menu, QStringLiteral("Save"));
+        f.ctx().processPendingChanges();
+        QCOMPARE(ControlWindow::buttonImage(button), QStringLiteral("btn_ctrl_frame_set_on"));
+        undo->undo();
+        QCOMPARE(ControlWindow::buttonImage(button), QStringLiteral("btn_ctrl_frame_set_off"));
+        undo->redo();
+        QCOMPARE(ControlWindow::buttonImage(button), QStringLiteral("btn_ctrl_frame_set_on"));
+
         // the ratios go back to the frames as they are
         f.ctx().setValue(list, LibrarySchema::FrameSet, QStringLiteral("0:0.25:0.75:0.10"));
         chooseInMenu(menu, QStringLiteral("Load"));
