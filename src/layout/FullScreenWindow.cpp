@@ -1,5 +1,7 @@
 #include "layout/FullScreenWindow.h"
 
+#include "widgets/userDefaultsViewState.h"
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QMenuBar>
@@ -46,9 +48,10 @@ void FullScreenWindow::setFullScreen(bool full, bool /*animate*/)
     // Some window managers report full screen alone, the maximised state dropped: it is put back as it was.
     setWindowState((windowState() & ~(Qt::WindowFullScreen | Qt::WindowMaximized)) |
                    (wasMaximized_ ? Qt::WindowMaximized : Qt::WindowNoState));
-    // a maximised window takes its frame from the screen, which setting a frame would undo
+    // a maximised window takes its frame from the screen, which setting a frame would undo; the frame it had
+    // may lie on a screen gone meanwhile (a laptop undocked)
     if (!wasMaximized_)
-        setGeometry(oldRect_);
+        setGeometry(userDefaultsExtension::reachableOnScreens(oldRect_));
     Q_EMIT fullScreenChanged(false);
 }
 

@@ -92,7 +92,7 @@ QString columnIdentifier(const QAbstractItemModel* model, int section)
 
 } // namespace
 
-std::optional<QRect> reachableWindowRect(const QRect& wanted, const QList<QRect>& screenAreas)
+std::optional<QRect> reachableWindowRect(const QRect& wanted, const QList<QRect>& screenAreas, bool fitLarger)
 {
     if (wanted.width() <= 0 || wanted.height() <= 0)
         return std::nullopt;
@@ -113,7 +113,7 @@ std::optional<QRect> reachableWindowRect(const QRect& wanted, const QList<QRect>
     }
     // A frame larger than its screen (a hand-edited or damaged setting) would cost memory for pixels no
     // one sees, and be saved back to do the same at every start: it is fitted like a frame out of reach.
-    if (home && wanted.width() <= home->width() && wanted.height() <= home->height())
+    if (home && (!fitLarger || (wanted.width() <= home->width() && wanted.height() <= home->height())))
         return wanted;
     const QPoint centre = wanted.center();
     const QRect nearest = home ? *home
@@ -136,6 +136,11 @@ void setWindowRect(SettingsDomain& domain, QWidget* window, const QString& key)
         return;
     if (const std::optional<QRect> frame = reachableWindowRect(*stored, availableScreenAreas()))
         window->setGeometry(*frame);
+}
+
+QRect reachableOnScreens(const QRect& wanted)
+{
+    return reachableWindowRect(wanted, availableScreenAreas(), false).value_or(wanted);
 }
 
 void setWindowPosition(SettingsDomain& domain, QWidget* window, const QString& key)

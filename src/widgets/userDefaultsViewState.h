@@ -49,8 +49,12 @@ QList<int> shownSections(const QHeaderView* header);
 
 // Where a window with the wanted frame may go on screens with these available areas: the frame itself
 // when a part of it a user can take hold of lies on one of them; otherwise moved (and shrunk if it must)
-// into the nearest area. Nothing for an empty frame.
-std::optional<QRect> reachableWindowRect(const QRect& wanted, const QList<QRect>& screenAreas);
+// into the nearest area. Nothing for an empty frame. fitLarger: a frame larger than its screen is fitted too.
+std::optional<QRect> reachableWindowRect(const QRect& wanted, const QList<QRect>& screenAreas,
+                                         bool fitLarger = true);
+// A frame the window had, on the screens there are now: moved only when it cannot be taken hold of there;
+// the frame itself where there are none.
+QRect reachableOnScreens(const QRect& wanted);
 
 } // namespace userDefaultsExtension
 } // namespace tetrapan

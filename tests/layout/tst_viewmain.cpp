@@ -423,9 +423,12 @@ private Q_SLOTS:
 
     void fullScreenComesAndGoes()
     {
+        QFETCH(bool, screenGone);
         AppFixture f;
         f.showWindow(900, 600);
         MainWindow& window = f.window();
+        if (screenGone)
+            window.setGeometry(window.geometry().translated(-20000, 0));
         const QRect windowed = window.geometry();
         QTest::keyClick(&f.pane(2), Qt::Key_Escape); // in a window, Escape leaves it be
         QVERIFY(!window.isFullScreen());
@@ -469,12 +472,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("maximized");
         QTest::addColumn<bool>("byWindowManager");
         QTest::addColumn<int>("leaveBy");
-        QTest::newRow("maximised, F11") << true << false << int(Qt::Key_F11);
-        QTest::newRow("maximised, quit") << true << false << 0;
-        QTest::newRow("window manager, F11") << false << true << int(Qt::Key_F11);
-        QTest::newRow("window manager, Escape") << false << true << int(Qt::Key_Escape);
-        QTest::newRow("window manager, quit") << false << true << 0;
-        QTest::newRow("maximised, window manager, Escape") << true << true << int(Qt::Key_Escape);
+        QTest::addColumn<bool>("screenGone"); // the window's frame lies on a screen gone meanwhile
+        QTest::newRow("maximised, F11") << true << false << int(Qt::Key_F11) << false;
+        QTest::newRow("maximised, quit") << true << false << 0 << false;
+        QTest::newRow("window manager, F11") << false << true << int(Qt::Key_F11) << false;
+        QTest::newRow("window manager, Escape") << false << true << int(Qt::Key_Escape) << false;
+        QTest::newRow("window manager, quit") << false << true << 0 << false;
+        QTest::newRow("maximised, window manager, Escape") << true << true << int(Qt::Key_Escape) << false;
+        QTest::newRow("its screen gone, F11") << false << false << int(Qt::Key_F11) << true;
     }
 
     void fullScreenIsLeftForWhatWasBefore()
@@ -482,9 +487,12 @@ private Q_SLOTS:
         QFETCH(bool, maximized);
         QFETCH(bool, byWindowManager);
         QFETCH(int, leaveBy);
+        QFETCH(bool, screenGone);
         AppFixture f;
         f.showWindow(900, 600);
         MainWindow& window = f.window();
+        if (screenGone)
+            window.setGeometry(window.geometry().translated(-20000, 0));
         const QRect windowed = window.geometry();
         if (maximized) {
             window.setWindowState(Qt::WindowMaximized);
@@ -507,7 +515,9 @@ private Q_SLOTS:
         QVERIFY(!window.isFullScreen());
         QVERIFY(!window.menuBar()->isHidden());
         QCOMPARE(window.windowState(), maximized ? Qt::WindowMaximized : Qt::WindowNoState);
-        if (!maximized)
+        if (screenGone)
+            QTRY_VERIFY(window.screen()->availableGeometry().intersects(window.geometry()));
+        else if (!maximized)
             QTRY_COMPARE(window.geometry(), windowed);
     }
 };
