@@ -11,20 +11,54 @@ namespace tetrapan::WallClockName {
 
 namespace {
 
-// Not inside a longer run of digits: "120260301_120000" is a count, not a date.
+// Not inside a longer run of digits: "120260301_120000" is a count, not a date. The time may say it is in the
+// afternoon (" PM") or where on the earth's clocks it is: "Z", "+01:00", or "+0100" after a "T" (ISO 8601's
+// form), since "-0100" after other times is as likely a count as a zone.
 const QRegularExpression& dateTimePattern()
 {
     static const QRegularExpression pattern(QStringLiteral(
-        R"((?<!\d)(\d{4})[-_.]?(\d{2})[-_.]?(\d{2})[-_. T]?(\d{2})[-_.:h]?(\d{2})[-_.:m]?(\d{2})(?!\d))"));
+        R"((?<!\d)(?<y>\d{4})[-_.]?(?<mo>\d{2})[-_.]?(?<d>\d{2})(?<sep>[-_. T]?))"
+        R"((?<h>\d{2})[-_.:h]?(?<mi>\d{2})[-_.:m]?(?<s>\d{2}))"
+        R"((?: ?(?<half>[AaPp])[Mm](?![A-Za-z]))?)"
+        R"((?:(?<z>Z)(?![A-Za-z])|(?<sign>[+-])(?<oh>\d{2})(?<colon>:?)(?<om>\d{2}))?(?!\d))"));
     return pattern;
 }
 
 struct Found {
     QDate date;
     QTime time;
+    // seconds ahead of UTC, when the name says
+    std::optional<int> offset;
     qsizetype from = 0;
     qsizetype length = 0;
 };
+
+// "PM" adds twelve hours to 1 to 11, "AM" makes 12 midnight; either with another hour is no time.
+std::optional<int> hourOf(const QRegularExpressionMatch& match)
+{
+    const int hour = match.captured(u"h").toInt();
+    const QString half = match.captured(u"half").toUpper();
+    if (half.isEmpty())
+        return hour;
+    if (hour < 1 || hour > 12)
+        return std::nullopt;
+    return hour % 12 + (half == QLatin1String("P") ? 12 : 0);
+}
+
+// An offset a zone has (whole hours up to 14, or a half or a quarter past), in the forms above.
+std::optional<int> offsetOf(const QRegularExpressionMatch& match)
+{
+    if (!match.captured(u"z").isEmpty())
+        return 0;
+    if (match.captured(u"sign").isEmpty() ||
+        (match.captured(u"colon").isEmpty() && match.captured(u"sep") != QLatin1String("T")))
+        return std::nullopt;
+    const int hours = match.captured(u"oh").toInt();
+    const int minutes = match.captured(u"om").toInt();
+    if (hours > 14 || minutes % 15 != 0 || minutes > 45)
+        return std::nullopt;
+    return (match.captured(u"sign") == QLatin1String("-") ? -1 : 1) * (hours * 3600 + minutes * 60);
+}
 
 // The name as the patterns can read it: a byte that is not UTF-8, kept in the name (fileNames::fromBytes),
 // would make it no text at all to them. One character stands for one, so places in it are places in the name.
@@ -38,10 +72,14 @@ std::optional<Found> findIn(const QString& name)
     QRegularExpressionMatchIterator matches = dateTimePattern().globalMatch(name);
     while (matches.hasNext()) {
         const QRegularExpressionMatch match = matches.next();
-        const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
-        const QTime time(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt());
+        const QDate date(match.captured(u"y").toInt(), match.captured(u"mo").toInt(),
+                         match.captured(u"d").toInt());
+        const std::optional<int> hour = hourOf(match);
+        if (!hour)
+            continue;
+        const QTime time(*hour, match.captured(u"mi").toInt(), match.captured(u"s").toInt());
         if (date.isValid() && time.isValid() && date.year() >= 1970)
-            return Found{date, time, match.capturedStart(), match.capturedLength()};
+            return Found{date, time, offsetOf(match), match.capturedStart(), match.capturedLength()};
     }
     return std::nullopt;
 }
@@ -53,17 +91,20 @@ std::optional<QDateTime> startIn(const QString& fileName, const QTimeZone& zone)
     const std::optional<Found> found = findIn(readable(fileName));
     if (!found)
         return std::nullopt;
-    return QDateTime(found->date, found->time, zone);
+    return QDateTime(found->date, found->time, found->offset ? QTimeZone(*found->offset) : zone);
 }
 
 std::optional<qint64> startMsIn(const QString& fileName, const QTimeZone& zone, qint64 nearMs)
 {
-    const std::optional<QDateTime> named = startIn(fileName, zone);
-    if (!named)
+    const std::optional<Found> found = findIn(readable(fileName));
+    if (!found)
         return std::nullopt;
+    // a time that names its offset is one moment, whatever the zone's clocks did
+    if (found->offset)
+        return QDateTime(found->date, found->time, QTimeZone(*found->offset)).toMSecsSinceEpoch();
     const QTimeZone utc = QTimeZone::utc();
-    const qint64 asUtc = QDateTime(named->date(), named->time(), utc).toMSecsSinceEpoch();
-    qint64 best = named->toMSecsSinceEpoch();
+    const qint64 asUtc = QDateTime(found->date, found->time, utc).toMSecsSinceEpoch();
+    qint64 best = QDateTime(found->date, found->time, zone).toMSecsSinceEpoch();
     // the zone's offsets a day before and after: two moments that both show this time are the hour repeated
     constexpr qint64 Day = 24 * 3600 * 1000;
     for (const qint64 probe : {asUtc - Day, asUtc + Day}) {

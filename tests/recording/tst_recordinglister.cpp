@@ -57,6 +57,16 @@ private Q_SLOTS:
         QTest::newRow("afternoon") << "rec-20261231-235959.ts"
                                    << "2026-12-31 23:59:59";
         QTest::newRow("no real day, then a real one") << "20260231_120000_20260301_120000.mp4" << noon;
+        QTest::newRow("in UTC, as ISO 8601 writes it") << "20260301T110000Z.mp4" << noon;
+        QTest::newRow("an offset with a colon") << "cam_2026-03-01T06:00:00-05:00.mp4" << noon;
+        QTest::newRow("an offset after a T") << "20260301T130000+0200_front.mp4" << noon;
+        QTest::newRow("a count after the time, not an offset") << "20260301_120000-0100.mp4" << noon;
+        QTest::newRow("in the afternoon") << "2026-03-01 01.30.00 PM.mp4"
+                                          << "2026-03-01 13:30:00";
+        QTest::newRow("midnight") << "2026-03-01 12.00.00 AM.mp4"
+                                  << "2026-03-01 00:00:00";
+        QTest::newRow("no hour of the afternoon") << "2026-03-01 13.00.00 PM.mp4"
+                                                  << "";
         QTest::newRow("no real day") << "20260231_120000.mp4"
                                      << "";
         QTest::newRow("no real time") << "20260301_246000.mp4"
@@ -102,6 +112,8 @@ private Q_SLOTS:
                                                          << "GH";
         QTest::newRow("count after a one-letter prefix") << "C0001.MP4"
                                                          << "C";
+        QTest::newRow("after a time in UTC") << "20260301T110000Z_front.mp4"
+                                             << "front";
     }
 
     void cameraOf()
