@@ -48,8 +48,8 @@ void ViewControl::awakeFromNib()
         return;
     awake_ = true;
     const QString rectKey = QLatin1String(RectWindowControl);
-    hasPlace_ = settings_.hasStoredValue(rectKey);
-    userDefaultsExtension::setWindowPosition(settings_, controlWindow, rectKey);
+    // a stored place that cannot be read is none: the palette still goes below the main window
+    hasPlace_ = userDefaultsExtension::setWindowPosition(settings_, controlWindow, rectKey);
     // the space bar plays and stops while the palette has the keyboard, as it does in the panes
     controlWindow->btnPlay()->setShortcut(QKeySequence(Qt::Key_Space));
     changeSkipButtonDescriptions();

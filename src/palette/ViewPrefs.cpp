@@ -4,6 +4,8 @@
 #include "platform/SettingsDomain.h"
 #include "widgets/userDefaultsViewState.h"
 
+#include <utility>
+
 namespace tetrapan {
 
 ViewPrefs::ViewPrefs(SettingsDomain& settings, QObject* parent) : QObject(parent), settings_(settings) {}
@@ -15,8 +17,12 @@ void ViewPrefs::awakeFromNib()
     if (awake_)
         return;
     awake_ = true;
-    userDefaultsExtension::setWindowPosition(settings_, prefsWindow, QLatin1String(RectWindowPrefs));
-    userDefaultsExtension::setWindowPosition(settings_, helpWindow, QLatin1String(RectWindowHelp));
+    // a stored place that cannot be read is none
+    for (const auto& [window, key] :
+         {std::pair{prefsWindow, RectWindowPrefs}, std::pair{helpWindow, RectWindowHelp}}) {
+        if (userDefaultsExtension::setWindowPosition(settings_, window, QLatin1String(key)))
+            placed_.insert(window);
+    }
     for (AuxiliaryWindow* window : {prefsWindow, helpWindow}) {
         if (window)
             connect(window, &AuxiliaryWindow::windowWillClose, this,
@@ -26,22 +32,23 @@ void ViewPrefs::awakeFromNib()
 
 void ViewPrefs::openPrefsWindow(QObject*)
 {
-    openWindow(prefsWindow, RectWindowPrefs);
+    openWindow(prefsWindow);
 }
 
 void ViewPrefs::openHelpWindow(QObject*)
 {
-    openWindow(helpWindow, RectWindowHelp);
+    openWindow(helpWindow);
 }
 
-void ViewPrefs::openWindow(AuxiliaryWindow* window, const char* key)
+void ViewPrefs::openWindow(AuxiliaryWindow* window)
 {
     if (!window)
         return;
     // the first time ever the window opens over the main window, not wherever the window manager likes
     // (a window that was ever open has stored its place when it closed)
-    if (!window->isVisible() && mainWindow && !settings_.hasStoredValue(QLatin1String(key)))
+    if (!window->isVisible() && mainWindow && !placed_.contains(window))
         window->centreOver(*mainWindow);
+    placed_.insert(window);
     window->orderFront(true);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 
 class QWidget;
 
@@ -38,11 +39,13 @@ public:
     void applicationWillTerminate();
 
 private:
-    void openWindow(AuxiliaryWindow* window, const char* key);
+    void openWindow(AuxiliaryWindow* window);
     const char* rectKeyOf(const QWidget* window) const;
 
     SettingsDomain& settings_;
     bool awake_ = false;
+    // the windows with a place: a stored one, or one they had since they first opened
+    QSet<const AuxiliaryWindow*> placed_;
 };
 
 } // namespace tetrapan

@@ -143,16 +143,18 @@ QRect reachableOnScreens(const QRect& wanted)
     return reachableWindowRect(wanted, availableScreenAreas(), false).value_or(wanted);
 }
 
-void setWindowPosition(SettingsDomain& domain, QWidget* window, const QString& key)
+bool setWindowPosition(SettingsDomain& domain, QWidget* window, const QString& key)
 {
     if (!window || key.isEmpty())
-        return;
+        return false;
     const std::optional<QRect> stored = storedRect(domain, key);
     if (!stored)
-        return;
+        return false;
     const QRect wanted(stored->topLeft(), window->size());
-    if (const std::optional<QRect> frame = reachableWindowRect(wanted, availableScreenAreas()))
+    const std::optional<QRect> frame = reachableWindowRect(wanted, availableScreenAreas());
+    if (frame)
         window->setGeometry(QRect(frame->topLeft(), window->size()));
+    return frame.has_value();
 }
 
 void saveWindowRect(SettingsDomain& domain, QWidget* window, const QString& key)

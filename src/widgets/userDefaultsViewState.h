@@ -26,8 +26,9 @@ namespace userDefaultsExtension {
 // window takes back exactly. A stored rectangle that is damaged (fewer than four numbers) or empty is not
 // applied; one that lies off every screen (a monitor unplugged since) is moved onto the nearest one.
 void setWindowRect(SettingsDomain& domain, QWidget* window, const QString& key);
-// Only the stored origin; the window keeps its size.
-void setWindowPosition(SettingsDomain& domain, QWidget* window, const QString& key);
+// Only the stored origin; the window keeps its size. Whether a stored place was applied (none stored, or
+// one that cannot be read, is none).
+bool setWindowPosition(SettingsDomain& domain, QWidget* window, const QString& key);
 void saveWindowRect(SettingsDomain& domain, QWidget* window, const QString& key);
 // A frame the window will have again, where its present geometry is not the one to keep (full screen). Where
 // the window system keeps windows' places from the program (Wayland), the stored place stays as it was.

@@ -299,6 +299,33 @@ private Q_SLOTS:
 
     // A frame stored by an earlier run or by hand: a damaged or empty one is not applied, one off every
     // screen comes onto the nearest; the origin alone keeps the window's size.
+    // A stored place that cannot be read (a number) is none: the first opening still puts the palette below
+    // the main window and the preferences over it, as with nothing stored.
+    void anUnreadablePlaceIsNone_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("palette") << QString("palette");
+        QTest::newRow("preferences") << QString("preferences");
+    }
+    void anUnreadablePlaceIsNone()
+    {
+        QFETCH(QString, window);
+        const QString key = window == QLatin1String("palette") ? "rectWindowControl" : "rectWindowPrefs";
+        QList<QPoint> placed;
+        for (const QVariant& stored : {QVariant(), QVariant(5)}) {
+            test::AppOptions options;
+            if (stored.isValid())
+                options.storedSettings.insert(key, stored);
+            AppFixture f(options);
+            f.nib->showWindows();
+            AppWindow w = appWindow(f, window);
+            if (!w.widget->isVisible())
+                w.open();
+            placed << w.widget->pos();
+        }
+        QCOMPARE(placed.at(1), placed.at(0));
+    }
+
     void storedWindowFrame_data()
     {
         QTest::addColumn<QVariant>("stored");
