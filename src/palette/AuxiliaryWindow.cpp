@@ -1,5 +1,7 @@
 #include "palette/AuxiliaryWindow.h"
 
+#include "widgets/userDefaultsViewState.h"
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QScreen>
@@ -17,6 +19,9 @@ void AuxiliaryWindow::orderFront(bool makeKey)
     // a window shown for the user's own command takes the keyboard; one that reappears at start leaves it
     // where it is
     setAttribute(Qt::WA_ShowWithoutActivating, !makeKey);
+    // where it was when it closed may be a screen gone since (a monitor unplugged)
+    if (!isVisible())
+        setGeometry(userDefaultsExtension::reachableOnScreens(geometry()));
     show();
     raise();
     if (makeKey)

@@ -300,14 +300,14 @@ private Q_SLOTS:
     // A frame stored by an earlier run or by hand: a damaged or empty one is not applied, one off every
     // screen comes onto the nearest; the origin alone keeps the window's size.
     // A stored place that cannot be read (a number) is none: the first opening still puts the palette below
-    // the main window and the preferences over it, as with nothing stored.
-    void anUnreadablePlaceIsNone_data()
+    // the main window and the preferences over it, as with nothing stored. A place on a screen gone is moved.
+    void smallWindowsOpenWithinReach_data()
     {
         QTest::addColumn<QString>("window");
         QTest::newRow("palette") << QString("palette");
         QTest::newRow("preferences") << QString("preferences");
     }
-    void anUnreadablePlaceIsNone()
+    void smallWindowsOpenWithinReach()
     {
         QFETCH(QString, window);
         const QString key = window == QLatin1String("palette") ? "rectWindowControl" : "rectWindowPrefs";
@@ -324,6 +324,17 @@ private Q_SLOTS:
             placed << w.widget->pos();
         }
         QCOMPARE(placed.at(1), placed.at(0));
+
+        // closed on a screen gone since (a monitor unplugged), it opens again where it can be taken hold of
+        AppFixture f;
+        f.nib->showWindows();
+        AppWindow w = appWindow(f, window);
+        if (!w.widget->isVisible())
+            w.open();
+        w.widget->close();
+        w.widget->move(-20000, 40);
+        w.open();
+        QVERIFY(w.widget->screen()->availableGeometry().intersects(w.widget->geometry()));
     }
 
     void storedWindowFrame_data()
