@@ -13,6 +13,7 @@
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <dirent.h>
 
@@ -79,8 +80,17 @@ void place(Candidate& file, const QTimeZone& zone)
     // one look at the file for its size and its time
     const fileNames::Facts facts = fileNames::facts(file.path);
     file.bytes = facts.size;
-    const qint64 madeMs = header.creationTime ? header.creationTime->toMSecsSinceEpoch()
-                                              : facts.modified.toMSecsSinceEpoch() - header.lengthMs;
+    qint64 madeMs = facts.modified.toMSecsSinceEpoch() - header.lengthMs;
+    if (header.creationTime) {
+        // Many cameras write their local time as if it were UTC: a creation time that is the name's time
+        // read as UTC tells nothing of the zone (in the hour the clocks go back, every such file would go to
+        // the same one of the two hours), and the modification time, which the system keeps, is taken.
+        const qint64 createdMs = header.creationTime->toMSecsSinceEpoch();
+        const std::optional<QDateTime> asUtc = WallClockName::startIn(file.path, QTimeZone::utc());
+        if (!asUtc ||
+            std::abs(createdMs - asUtc->toMSecsSinceEpoch()) > std::max<qint64>(header.lengthMs, 1000))
+            madeMs = createdMs;
+    }
     file.piece.startMs = WallClockName::startMsIn(file.path, zone, madeMs).value_or(madeMs);
 }
 

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -227,15 +228,30 @@ private Q_SLOTS:
     }
 
     // The night the clocks go back, 02:30 happens twice: each file named so is put in the hour its own
-    // modification time points to, an hour apart, and neither is dropped.
+    // modification time points to, an hour apart, and neither is dropped; also when the camera wrote its
+    // local time as the creation time in UTC, as many do.
+    void theHourTheClocksGoBack_data()
+    {
+        QTest::addColumn<bool>("localAsUtc");
+        QTest::newRow("no creation time") << false;
+        QTest::newRow("local time written as UTC") << true;
+    }
     void theHourTheClocksGoBack()
     {
+        QFETCH(bool, localAsUtc);
         const QStringList names{"c_2026-10-25_02-30-00_001.mp4", "c_2026-10-25_02-30-00_002.mp4"};
         const QString folder = makeFolder(names);
         // 02:30 summer time is 00:30 UTC, 02:30 winter time 01:30 UTC; each file ends 5 s after it starts
         const qint64 firstMs =
             QDateTime(QDate(2026, 10, 25), QTime(0, 30), QTimeZone::utc()).toMSecsSinceEpoch();
         for (int n = 0; n < 2; ++n) {
+            if (localAsUtc) {
+                QProcess ffmpeg;
+                ffmpeg.start(QStringLiteral("ffmpeg"),
+                             {"-v", "error", "-y", "-i", clips_.red, "-c", "copy", "-metadata",
+                              "creation_time=2026-10-25T02:30:00Z", folder + u'/' + names[n]});
+                QVERIFY(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0);
+            }
             QFile file(folder + u'/' + names[n]);
             QVERIFY(file.open(QIODevice::ReadWrite));
             QVERIFY(file.setFileTime(
