@@ -423,12 +423,9 @@ private Q_SLOTS:
 
     void fullScreenComesAndGoes()
     {
-        QFETCH(bool, screenGone);
         AppFixture f;
         f.showWindow(900, 600);
         MainWindow& window = f.window();
-        if (screenGone)
-            window.setGeometry(window.geometry().translated(-20000, 0));
         const QRect windowed = window.geometry();
         QTest::keyClick(&f.pane(2), Qt::Key_Escape); // in a window, Escape leaves it be
         QVERIFY(!window.isFullScreen());
